@@ -1,0 +1,72 @@
+#pragma once
+// The drawing core. It reads the settings (ViewState) and draws through a GlApi; it never
+// reads a control and never touches a window. The form, the tests, the benchmarks and the
+// headless renderer all drive it the same way.
+#include "Main/ViewState.h"
+#include "render/DrawObj.h"
+#include "render/GlApi.h"
+
+namespace kelvane {
+
+// Colour value to red, green, blue in 0..1; dest[3], if any, is left untouched.
+void ColorToRGB3(ColorValue c, float* dest);
+
+// Plane geometry in degrees, counter-clockwise from +p toward +q.
+void PolarToXY(float& p, float& q, float radius, float angle);
+void Rotate2D(float& pOut, float& qOut, float angle, float p, float q);
+
+class Renderer {
+public:
+    Renderer(GlApi& gl, const ViewState& state) : gl_(gl), s_(state) {}
+
+    GlApi& gl() { return gl_; }
+    const ViewState& state() const { return s_; }
+
+    // Colours, materials, lights.
+    void SetColor(ColorValue c);
+    void SetMaterial(ColorValue c, float alpha);
+    void SetLights(bool on, const LightObj (&lights)[2]);
+    void SetDrawColor(bool frame, DrawObj obj);
+
+    // One-time GL state, and viewport plus projection for a view of w x h pixels.
+    void InitGL();
+    void SetProjection(int width, int height);
+
+    // Primitives.
+    void VertexPair(float x, float z, float y, float d1, float d2);
+    void DrawPlane(DrawObj obj);
+    void DrawBox(DrawObj obj);
+    void DrawCylinder(DrawObj obj);
+    void DrawOblong(DrawObj obj);
+    void DrawHand(DrawObj obj);
+
+    // Robots.
+    void DrawScaraRobot(DrawObj obj);
+    void DrawFrogLegRobot(DrawObj obj);
+
+    // Text.
+    void DrawText(TextObj text);
+    void DrawDigit(signed char c, DrawObj obj);
+    void DrawLetter(signed char c, DrawObj obj);
+    void DrawSymbol(signed char c, DrawObj obj);
+    void DrawStroke(DrawObj obj, float x1, float d1, float y1, float x2, float d2, float y2,
+                    float width);
+
+    // One frame, from the clear to the flush; the caller binds the context before and
+    // presents after. Stages in order: clear, camera, locked label, lights, shift,
+    // floor, robots, free label.
+    void RenderFrame();
+
+    // The stages of a frame, each on its own for tests.
+    void DrawFloor();
+    void DrawRobots();
+    void DrawLockedLabel();
+    void DrawFreeLabel();
+
+private:
+    GlApi& gl_;
+    const ViewState& s_;
+    DrawObj frame_; // the frame's one shape record
+};
+
+} // namespace kelvane

@@ -1,0 +1,7 @@
+#include "render/Renderer.h"
+
+namespace kelvane {
+
+void Renderer::DrawFrogLegRobot(DrawObj) {}
+
+} // namespace kelvane

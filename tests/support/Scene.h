@@ -1,0 +1,34 @@
+#pragma once
+// A small fixture: the start settings, a recorder and a renderer over them.
+#include "Main/Controls.h"
+#include "render/Renderer.h"
+#include "support/RecorderGl.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvane::test {
+
+struct SceneFixture : ::testing::Test {
+    ControlValues controls = ControlValues::defaults();
+    ViewState state;
+    RecorderGl gl;
+    Renderer renderer{gl, state};
+
+    SceneFixture() { ReadControls(controls, state); }
+    void apply() { ReadControls(controls, state); }
+};
+
+// Expect two points to match within tol.
+inline void expectNear(const Vec3& actual, const Vec3& expected, double tol = 1e-5) {
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+inline std::size_t countMode(const RecorderGl& gl, GLenum mode) {
+    std::size_t n = 0;
+    for (const auto& p : gl.primitives) n += p.mode == mode;
+    return n;
+}
+
+} // namespace kelvane::test
