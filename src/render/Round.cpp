@@ -1,8 +1,181 @@
 #include "render/Renderer.h"
 
 namespace kelvane {
+namespace {
 
-void Renderer::DrawCylinder(DrawObj) {}
-void Renderer::DrawOblong(DrawObj) {}
+constexpr float kLineOffset = 0.001f; // frame lines of solids lie this far outside their faces
+
+// Angle of outline point i of n around a full circle, in extended precision, kept as a float.
+float segmentAngle(int i, int n) {
+    return static_cast<float>(static_cast<long double>(i) * 360.0L / n);
+}
+
+// Outline point of the oblong: the circle split at 90 and 270 degrees, its right half moved to
+// +length/2 and its left half (both split points included) to -length/2.
+void oblongPoint(float& p, float& q, float radius, float angle, float length) {
+    PolarToXY(p, q, radius, angle);
+    if (angle < 90.0f || angle > 270.0f)
+        p += length * 0.5f;
+    else
+        p -= length * 0.5f;
+}
+
+// Places outline point (p, q) at offset w across the thickness, for orientations 0 to 5.
+struct OblongFrame {
+    int orientation;
+    float x, y, z; // centre
+
+    void place(float p, float q, float w, float out[3]) const {
+        switch (orientation) {
+        case 0: out[0] = x + p, out[1] = y + w, out[2] = z + q; break;
+        case 1: out[0] = x + q, out[1] = y + w, out[2] = z + p; break;
+        case 2: out[0] = x + p, out[1] = y + q, out[2] = z + w; break;
+        case 3: out[0] = x + q, out[1] = y + p, out[2] = z + w; break;
+        case 4: out[0] = x + w, out[1] = y + q, out[2] = z + p; break;
+        default: out[0] = x + w, out[1] = y + p, out[2] = z + q; break;
+        }
+    }
+};
+
+} // namespace
+
+void Renderer::DrawCylinder(DrawObj obj) {
+    const int n = obj.Resolution;
+    if (n <= 0) return;
+    const float r = obj.Radius;
+    const float h = obj.SizeY;
+    const float x = obj.PosX;
+    const float y = obj.PosY;
+    const float z = obj.PosZ;
+
+    if (obj.DrawFill) {
+        SetDrawColor(false, obj);
+        gl_.begin(GL_QUAD_STRIP);
+        for (int i = 0; i <= n; ++i) {
+            const float a = segmentAngle(i, n);
+            float c, s, p, q;
+            PolarToXY(c, s, 1.0f, a);
+            PolarToXY(p, q, r, a);
+            gl_.normal3f(c, 0.5f, s);
+            gl_.vertex3f(x + p, y, z + q);
+            gl_.vertex3f(x + p, y + h, z + q);
+        }
+        gl_.end();
+
+        // Caps, bottom then top, both running the same way round.
+        const struct {
+            float offset, ny;
+        } caps[2] = {{0.0f, -1.0f}, {h, 1.0f}};
+        for (const auto& cap : caps) {
+            gl_.begin(GL_POLYGON);
+            gl_.normal3f(0.5f, cap.ny, 0.5f);
+            gl_.vertex3f(x, y + cap.offset, z);
+            for (int i = 0; i <= n; ++i) {
+                float p, q;
+                PolarToXY(p, q, r, segmentAngle(i, n));
+                gl_.vertex3f(x + p, y + cap.offset, z + q);
+            }
+            gl_.end();
+        }
+    }
+
+    if (obj.DrawFrame) {
+        SetDrawColor(true, obj);
+        const float rl = r + kLineOffset;
+        gl_.begin(GL_LINES);
+        for (int i = 0; i <= n; ++i) {
+            float p, q;
+            PolarToXY(p, q, rl, segmentAngle(i, n));
+            gl_.vertex3f(x + p, y + h, z + q);
+            gl_.vertex3f(x + p, y, z + q);
+        }
+        gl_.end();
+        for (const float offset : {0.0f, h}) {
+            gl_.begin(GL_LINE_LOOP);
+            for (int i = 0; i <= n; ++i) {
+                float p, q;
+                PolarToXY(p, q, rl, segmentAngle(i, n));
+                gl_.vertex3f(x + p, y + offset, z + q);
+            }
+            gl_.end();
+        }
+    }
+}
+
+void Renderer::DrawOblong(DrawObj obj) {
+    const int n = obj.Resolution;
+    const int m = obj.Orientation;
+    // No caller passes another orientation; an unknown one draws nothing.
+    if (n <= 0 || m < 0 || m > 5) return;
+    const float length = obj.SizeX;
+    const float halfT = obj.SizeY * 0.5f;
+    const float r = obj.Radius;
+    const OblongFrame frame{m, obj.PosX, obj.PosY, obj.PosZ};
+
+    if (obj.DrawFill) {
+        SetDrawColor(false, obj);
+        float v[3];
+        gl_.begin(GL_QUAD_STRIP);
+        for (int i = 0; i <= n; ++i) {
+            const float a = segmentAngle(i, n);
+            float p, q, c, s;
+            oblongPoint(p, q, r, a, length);
+            PolarToXY(c, s, 1.0f, a);
+            gl_.normal3f(c, 0.5f, s); // the same vector in every orientation
+            frame.place(p, q, -halfT, v);
+            gl_.vertex3f(v[0], v[1], v[2]);
+            frame.place(p, q, halfT, v);
+            gl_.vertex3f(v[0], v[1], v[2]);
+        }
+        gl_.end();
+
+        // Caps: the second one runs the outline the other way round.
+        for (const float side : {-1.0f, 1.0f}) {
+            const float w = side * halfT;
+            gl_.begin(GL_POLYGON);
+            switch (m / 2) {
+            case 0: gl_.normal3f(0.5f, side, 0.5f); break;
+            case 1: gl_.normal3f(0.5f, 0.5f, side); break;
+            default: gl_.normal3f(side, 0.5f, 0.5f); break;
+            }
+            frame.place(0.0f, 0.0f, w, v);
+            gl_.vertex3f(v[0], v[1], v[2]);
+            for (int i = 0; i <= n; ++i) {
+                const float a = side < 0.0f ? segmentAngle(i, n) : 360.0f - segmentAngle(i, n);
+                float p, q;
+                oblongPoint(p, q, r, a, length);
+                frame.place(p, q, w, v);
+                gl_.vertex3f(v[0], v[1], v[2]);
+            }
+            gl_.end();
+        }
+    }
+
+    if (obj.DrawFrame) {
+        SetDrawColor(true, obj);
+        const float rl = r + kLineOffset;
+        float v[3];
+        gl_.begin(GL_LINES);
+        for (int i = 0; i <= n; ++i) {
+            float p, q;
+            oblongPoint(p, q, rl, segmentAngle(i, n), length);
+            frame.place(p, q, -halfT, v);
+            gl_.vertex3f(v[0], v[1], v[2]);
+            frame.place(p, q, halfT, v);
+            gl_.vertex3f(v[0], v[1], v[2]);
+        }
+        gl_.end();
+        for (const float w : {-halfT, halfT}) {
+            gl_.begin(GL_LINE_LOOP);
+            for (int i = 0; i <= n; ++i) {
+                float p, q;
+                oblongPoint(p, q, rl, segmentAngle(i, n), length);
+                frame.place(p, q, w, v);
+                gl_.vertex3f(v[0], v[1], v[2]);
+            }
+            gl_.end();
+        }
+    }
+}
 
 } // namespace kelvane

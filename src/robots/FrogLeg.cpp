@@ -1,7 +1,165 @@
 #include "render/Renderer.h"
 
-namespace kelvane {
+#include <algorithm>
 
-void Renderer::DrawFrogLegRobot(DrawObj) {}
+namespace kelvane {
+namespace {
+
+constexpr float kArm = 0.2f;        // joint distance of upper arms and forearms
+constexpr float kArmRadius = 0.01f; // end radius of every arm
+constexpr float kArmThick = 0.008f; // thickness of every arm
+constexpr float kShoulder = 0.01f;  // sideways offset of each shoulder from the turning axis
+constexpr float kAcross = 0.01f;    // offset of the forearm joints across the upper arm
+constexpr float kHubTop = 0.27f;    // column 0.26 plus the hub disc 0.01
+
+constexpr float kHandWidth = 0.08f;
+constexpr float kHandLength = 0.14f;
+constexpr float kHandThickness = 0.005f;
+constexpr float kHandRadius = 0.03f;
+constexpr float kWaferRadius = 0.05f;
+constexpr float kWaferThickness = 0.005f;
+constexpr float kWaferAhead = 0.09f;
+
+struct Vec2 {
+    float x, z;
+};
+
+Vec2 rotated(float angle, float p, float q) {
+    Vec2 v;
+    Rotate2D(v.x, v.z, angle, p, q);
+    return v;
+}
+
+} // namespace
+
+void Renderer::DrawFrogLegRobot(DrawObj obj) {
+    const ColorValue body = obj.FillColor;
+    const float r = std::clamp(s_.R1Axis, -0.8f, 0.8f);
+    const float th = 90.0f * r;
+    const float lift = std::min(s_.ZAxis, 0.01f);
+    const bool frontOut = r >= 0.0f; // the front hand extends, the rear one creeps along
+
+    // Mount points of the hands along z: the extending one from the arm geometry, the idle
+    // one creeping 0.03 per unit of travel.
+    const float reach = rotated(th, kArm + kArmRadius, 0.0f).z;
+    const float front = frontOut ? reach - rotated(-th, kArm - kArmRadius, -kAcross).z
+                                 : 0.01f + 0.03f * r;
+    const float rear = frontOut ? -0.01f + 0.03f * r
+                                : reach - rotated(-th, kArm - kArmRadius, kAcross).z;
+
+    const float armLayer = kHubTop + lift + kArmThick / 2 + 0.0001f;
+    const float foreLayer = kHubTop + lift + kArmThick + kArmThick / 2 + 0.0002f;
+    const float plateLayer = kHubTop + lift + kArmThick + 0.005f + 0.0002f;
+    const float handBase = kHubTop + lift + kArmThick + 0.0002f;
+    const float waferBase = kHubTop + lift + kArmThick + 0.005f + 0.0003f;
+
+    const auto cylinder = [&](float z, float base, float radius, float height, ColorValue color) {
+        obj.PosX = 0.0f;
+        obj.PosZ = z;
+        obj.PosY = base;
+        obj.Radius = radius;
+        obj.SizeY = height;
+        obj.FillColor = color;
+        DrawCylinder(obj);
+    };
+    const auto box = [&](Vec2 at, float centre, float sx, float sz, float sy, float turn) {
+        obj.PosX = at.x;
+        obj.PosZ = at.z;
+        obj.PosY = centre;
+        obj.SizeX = sx;
+        obj.SizeZ = sz;
+        obj.SizeY = sy;
+        obj.RotY = turn;
+        DrawBox(obj);
+    };
+    const auto arm = [&](Vec2 centre, float turn, float layer) {
+        obj.PosX = 0.0f;
+        obj.PosZ = 0.0f;
+        obj.PosY = layer;
+        obj.SizeX = kArm;
+        obj.SizeY = kArmThick;
+        obj.Radius = kArmRadius;
+        gl_.pushMatrix();
+        gl_.translatef(centre.x, 0.0f, centre.z);
+        gl_.rotatef(turn, 0.0f, 1.0f, 0.0f);
+        DrawOblong(obj);
+        gl_.popMatrix();
+    };
+    const auto hand = [&](float z, float turn) {
+        obj.PosX = 0.0f;
+        obj.PosZ = z;
+        obj.PosY = handBase;
+        obj.SizeX = kHandWidth;
+        obj.SizeZ = kHandLength;
+        obj.SizeY = kHandThickness;
+        obj.Radius = kHandRadius;
+        obj.RotY = turn;
+        obj.FillColor = obj.HandColor;
+        DrawHand(obj);
+    };
+    // A pair of forearms from the elbows (joints kAcross to one side of each upper arm) to a
+    // hand. `side` is +1 for the front pair, -1 for the rear one; `out` whether that hand
+    // is the extending one.
+    const auto forearms = [&](float side, bool out) {
+        const float c = side * kAcross;
+        const float half = kArm / 2;
+        const Vec2 jr = rotated(th, kArm, c);
+        const Vec2 jl = rotated(180.0f - th, kArm, -c);
+        Vec2 kr, kl;
+        float turnR, turnL;
+        if (out) {
+            kr = rotated(-th, half, -c);
+            kl = rotated(th, half, c);
+            turnR = th + 5.0f * side;
+            turnL = -th - 5.0f * side;
+        } else {
+            kr = rotated(85.0f * r, half, -c);
+            kl = rotated(-85.0f * r, half, c);
+            turnR = -80.0f * r + 5.0f * side;
+            turnL = 80.0f * r - 5.0f * side;
+        }
+        arm({jr.x - kr.x + kShoulder, jr.z - kr.z}, turnR, foreLayer);
+        arm({jl.x + kl.x - kShoulder, jl.z + kl.z}, turnL, foreLayer);
+    };
+
+    gl_.pushMatrix();
+    gl_.translatef(obj.PosX + s_.XAxis, obj.PosY, obj.PosZ);
+
+    cylinder(0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
+    cylinder(0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
+    gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
+    cylinder(0.0f, kHubTop + 0.0001f, 1.5f * kArmRadius, kArmThick + lift + 0.0015f, body);
+
+    // Upper arms, swung symmetrically by th from the two shoulders, each with its elbow block.
+    const Vec2 rightMid = rotated(th, kArm / 2, 0.0f);
+    const Vec2 rightElbow = rotated(th, kArm, 0.0f);
+    const Vec2 leftMid = rotated(180.0f - th, kArm / 2, 0.0f);
+    const Vec2 leftElbow = rotated(180.0f - th, kArm, 0.0f);
+    arm({rightMid.x + kShoulder, rightMid.z}, -th, armLayer);
+    box({rightElbow.x + kShoulder, rightElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius,
+        kArmThick, -th);
+    arm({leftMid.x - kShoulder, leftMid.z}, -(180.0f - th), armLayer);
+    box({leftElbow.x - kShoulder, leftElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius,
+        kArmThick, th);
+
+    // Front: forearms, plate, hand and wafer.
+    forearms(1.0f, frontOut);
+    box({0.0f, front + 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
+    hand(front + 0.05f, 0.0f);
+    if (obj.R1Wafer == 1)
+        cylinder(front + 0.05f + kWaferAhead, waferBase, kWaferRadius, kWaferThickness,
+                 obj.WaferColor);
+
+    // Rear: the same, pointing the other way.
+    obj.FillColor = body;
+    forearms(-1.0f, !frontOut);
+    box({0.0f, rear - 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
+    hand(rear - 0.05f, 180.0f);
+    if (obj.R2Wafer == 1)
+        cylinder(rear - 0.05f - kWaferAhead, waferBase, kWaferRadius, kWaferThickness,
+                 obj.WaferColor);
+
+    gl_.popMatrix();
+}
 
 } // namespace kelvane
