@@ -94,13 +94,13 @@ TEST_F(Frame, FloorOf961CheckeredTiles) {
             std::abs(p.vertices[1].local.x - p.vertices[0].local.x - 0.5) < 1e-6)
             tiles.push_back(&p);
     ASSERT_EQ(tiles.size(), 961u);
-    EXPECT_EQ(countMode(gl, GL_LINE_LOOP), 0u) << "the floor has no frame lines";
 
     // In scene coordinates (before the camera): undo the camera by drawing the floor alone.
     gl.clearLog();
     gl.loadIdentity();
     renderer.DrawFloor();
     ASSERT_EQ(gl.primitives.size(), 961u);
+    EXPECT_EQ(countMode(gl, GL_LINE_LOOP), 0u) << "the floor has no frame lines";
     const auto centreOf = [](const Primitive& p) {
         Vec3 c;
         for (const auto& v : p.vertices) c.x += v.world.x / 4, c.y += v.world.y / 4,
