@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the viewer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
+cmake --build build/release --target kelvane
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display is available to show the viewer; run it under a virtual display with: xvfb-run -a -s '-screen 0 1280x1024x24' build/release/kelvane" >&2
+  exit 1
+fi
+exec build/release/kelvane "$@"

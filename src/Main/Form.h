@@ -1,0 +1,193 @@
+#pragma once
+// The main window: the view on top, the control panel below. The controls are the store of
+// every setting; ReadControls copies them into the state that the drawing core reads.
+#include "Main/Controls.h"
+#include "Main/GlView.h"
+#include "Main/RobotTest.h"
+#include "Main/ViewState.h"
+#include "render/GlApi.h"
+#include "render/Renderer.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace kelvane {
+
+class ColorSwatch;
+
+class TForm1 : public QWidget, private RobotTestControls {
+    Q_OBJECT
+public:
+    // With no GL interface given the form draws through a context of its own on the view;
+    // a given one (a recorder, a null one) replaces it and no context is made.
+    explicit TForm1(std::unique_ptr<GlApi> gl = nullptr);
+    ~TForm1() override;
+
+    // False when no usable GL context could be made; glError() says why.
+    bool glReady() const { return glReady_; }
+    QString glError() const { return glView_->error(); }
+
+    // Modal dialogs sit behind these so tests never block on them.
+    std::function<std::optional<ColorValue>(ColorValue initial, QWidget* parent)> colorDialog;
+    std::function<std::optional<QString>(QWidget* parent)> fileDialog;
+
+    const ViewState& state() const { return s_; }
+    ViewState& state() { return s_; }
+    std::uint64_t frameCount() const { return frames_; }
+    GlView* view() const { return glView_; }
+    QWidget* viewContainer() const { return Pnl_GL; }
+    QWidget* bottomPanel() const { return Pnl_Bottom; }
+    QSlider* trackBar(TrackBar t) const { return tkb_[static_cast<std::size_t>(t)]; }
+    QLabel* readout(TrackBar t) const { return lbl_[static_cast<std::size_t>(t)]; }
+    QCheckBox* checkBox(CheckBox c) const { return chk_[static_cast<std::size_t>(c)]; }
+    ColorSwatch* swatch(Swatch s) const { return shp_[static_cast<std::size_t>(s)]; }
+    QTimer& drawTimer() { return Tim_Draw; }
+    QTimer& robotTestTimer() { return Tim_RBT_Test; }
+    QTimer& animationTimer() { return Tim_Animation; }
+
+    // The controls' values as ReadControls sees them.
+    ControlValues controlValues() const;
+
+    // Copies every control into the state fields.
+    void ReadControls();
+    void InitGL();
+    void SetProjection();
+    void DrawScene();
+
+    // Handlers of the control panel.
+    void FormShow();
+    void Tkb_AngleChange();
+    void Tkb_Light_PosChange();
+    void Tkb_RBT_AxisChange();
+    void Tkb_Text_PosChange();
+    void Chk_LightClick();
+    void Chk_DrawTextClick();
+    void Chk_TextDir_LockClick();
+    void Chk_RBT_MultiDrawClick();
+    void Chk_OrthoClick();
+    void Chk_ShowDetailClick();
+    void Cmb_TextSizeChange();
+    void Cmb_TextDirChange();
+    void Chk_DrawFloorClick();
+    void Chk_DrawFillFrameClick();
+    void Edt_TextDataChange();
+    void Chk_RBT_DualArmClick();
+    void Chk_RBT_WaferClick();
+    void Shp_ColorMouseDown(ColorSwatch* sender);
+    void Btn_ExitClick();
+    void Btn_LoadClick();
+    void Btn_AnimationStartClick();
+    void Btn_RBT_TestClick();
+
+    // Timers.
+    void Tim_DrawTimer();
+    void Tim_RBT_TestTimer();
+    void Tim_AnimationTimer();
+
+    // Mouse over the view, positions in view pixels.
+    void Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y);
+    void Pnl_GLMouseMove(int x, int y);
+    void Pnl_GLMouseUp();
+
+    // The hidden commands.
+    std::int32_t LoadModel(QString fileName, std::uint8_t* buffer);
+    void ResetAnimation();
+    void StepAnimation();
+
+    // Arms the one-shot redraw; arming it again while armed does not restart it.
+    void armRedraw();
+
+    // Text of the edit field as the label's 8-bit characters: one per character typed.
+    static std::string labelText(const QString& text);
+
+    QPushButton* Btn_RBT_Test = nullptr;
+    QPushButton* Btn_Exit = nullptr;
+    QPushButton* Btn_Load = nullptr;
+    QPushButton* Btn_AnimationStart = nullptr;
+    QLineEdit* Edt_TextData = nullptr;
+    QComboBox* Cmb_TextSize = nullptr;
+    QComboBox* Cmb_TextDir = nullptr;
+    std::array<QGroupBox*, 6> groupBoxes{}; // GroupBox1 .. GroupBox6
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildPanel();
+    void FormCreate();
+    void FormDestroy();
+    void Pnl_GLResize();
+    void refreshReadouts(std::initializer_list<TrackBar> bars);
+    void placeRightEdgeControls();
+
+    // The robot test drives the controls through these.
+    int position(TrackBar t) const override;
+    int minimum(TrackBar t) const override;
+    int maximum(TrackBar t) const override;
+    void setPosition(TrackBar t, int position) override;
+    void setChecked(CheckBox c, bool checked) override;
+
+    ViewState s_;
+    std::unique_ptr<GlApi> gl_;
+    Renderer renderer_;
+    GlView* glView_ = nullptr;
+    QWidget* Pnl_GL = nullptr;
+    QWidget* Pnl_Bottom = nullptr;
+    QCheckBox* Chk_ShowDetail = nullptr;
+    std::array<QSlider*, kTrackBarCount> tkb_{};
+    std::array<QLabel*, kTrackBarCount> lbl_{};
+    std::array<QCheckBox*, kCheckBoxCount> chk_{};
+    std::array<ColorSwatch*, kSwatchCount> shp_{};
+    QTimer Tim_Draw;
+    QTimer Tim_RBT_Test;
+    QTimer Tim_Animation;
+    std::unique_ptr<std::array<std::uint8_t, 192000>> ModelBuffer;
+    bool glReady_ = false;
+    bool nativeGl_ = false;
+    bool shown_ = false;
+    bool framePending_ = false;
+    std::uint64_t frames_ = 0;
+};
+
+// A colour swatch: a small rectangle filled with its colour, outlined in black. Any mouse
+// button on it reports a press.
+class ColorSwatch : public QWidget {
+    Q_OBJECT
+public:
+    ColorSwatch(QWidget* parent, ColorValue color);
+    ColorValue color() const { return color_; }
+    void setColor(ColorValue c);
+    int tag = 0; // 0: choosing a colour sets the GL state up again
+
+signals:
+    void pressed(ColorSwatch* self);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    ColorValue color_;
+};
+
+// Readout text: rounded to at most `precision` significant digits, exactly `decimals` digits
+// after the locale's decimal separator.
+QString formatReadout(double value, int precision, int decimals);
+
+} // namespace kelvane

@@ -1,0 +1,53 @@
+#pragma once
+// The view panel's native GL drawable: a QWindow with one OpenGL context. It renders only when
+// asked (no redraw on expose except for a frame that was asked for while it was hidden) and
+// reports resizes and mouse events to its owner.
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+class QOpenGLContext;
+class QMouseEvent;
+
+namespace kelvane {
+
+class GlView : public QWindow {
+    Q_OBJECT
+public:
+    GlView();
+    ~GlView() override;
+
+    // Creates the native window and the context and binds it. On failure returns false and
+    // leaves a sentence saying why in error().
+    bool createContext();
+    const QString& error() const { return error_; }
+    bool hasContext() const { return context_ != nullptr; }
+
+    bool makeCurrent();
+    void swapBuffers();
+    void doneCurrent();
+    void releaseContext(); // unbind and delete the context
+
+    // The drawable size in device pixels.
+    QSize pixelSize() const;
+
+    std::function<void()> onResize;
+    std::function<void()> onFirstExpose; // a frame asked for while hidden is drawn now
+    std::function<void(QMouseEvent*)> onMousePress;
+    std::function<void(QMouseEvent*)> onMouseMove;
+    std::function<void(QMouseEvent*)> onMouseRelease;
+
+protected:
+    void exposeEvent(QExposeEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::unique_ptr<QOpenGLContext> context_;
+    QString error_;
+};
+
+} // namespace kelvane

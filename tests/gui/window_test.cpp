@@ -1,0 +1,47 @@
+#include "gui/GuiSupport.h"
+#include "gui/Warnings.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+TEST(Window, OpensDrawsTheLitFloorAndClosesQuietly) {
+    qtWarnings().clear();
+    {
+        TForm1 form;
+        ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Kelvane Ver0.00"));
+        ASSERT_TRUE(showAndSettle(form));
+
+        // Look level so the upper half shows the background, over a coloured clear colour.
+        form.swatch(Swatch::Color_Back)->setColor(0x603020); // r 0x20, g 0x30, b 0x60
+        form.InitGL();
+        form.SetProjection();
+        form.trackBar(TrackBar::X_Angle)->setValue(0); // draws a frame
+        QTest::qWait(50);
+
+        const QImage img = grabView(form);
+        ASSERT_FALSE(img.isNull());
+        const QSize expected = form.view()->size() * form.view()->devicePixelRatio();
+        ASSERT_EQ(img.size(), expected);
+
+        const QRgb top = img.pixel(img.width() / 2, 2);
+        EXPECT_EQ(qRed(top), 0x20);
+        EXPECT_EQ(qGreen(top), 0x30);
+        EXPECT_EQ(qBlue(top), 0x60);
+
+        // Below the horizon: both lit checker colours, bluish and near white.
+        int blue = 0, white = 0;
+        for (int y = img.height() * 3 / 4; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) {
+                const QRgb p = img.pixel(x, y);
+                if (qBlue(p) > qRed(p) + 30 && qRed(p) > 100) ++blue;
+                if (std::abs(qRed(p) - qBlue(p)) < 12 && qRed(p) > 150) ++white;
+            }
+        EXPECT_GT(blue, 100);
+        EXPECT_GT(white, 100);
+        form.close();
+    }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
