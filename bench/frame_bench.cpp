@@ -1,1 +1,146 @@
-int main() { return 0; }
+// Frame cost: the core alone through a null GL interface, and real Mesa GL in the viewer's
+// own window at its start size beside a frame that only clears and swaps. Run it on a display
+// (xvfb-run) for the window figures; the ratios are printed at the end.
+#include "Main/Controls.h"
+#include "render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#ifdef KELVANE_WITH_WINDOW
+#include "Main/Form.h"
+
+#include <QApplication>
+#include <QSlider>
+#include <QCheckBox>
+#include <QTest>
+#endif
+
+using namespace kelvane;
+
+namespace {
+
+ControlValues startScene() { return ControlValues::defaults(); }
+
+// The 36-robot grid, finest circles, fill and frame lines and the floor.
+ControlValues heaviestScene() {
+    ControlValues c = ControlValues::defaults();
+    c[CheckBox::RBT_MultiDraw] = true;
+    c[TrackBar::Resolution] = 100;
+    c[CheckBox::DrawFill] = true;
+    c[CheckBox::DrawFrame] = true;
+    c[CheckBox::DrawFloor] = true;
+    return c;
+}
+
+void nullFrame(benchmark::State& st, ControlValues controls) {
+    ViewState s;
+    ReadControls(controls, s);
+    NullGl gl;
+    Renderer r(gl, s);
+    for (auto _ : st) r.RenderFrame();
+}
+
+#ifdef KELVANE_WITH_WINDOW
+TForm1* g_form = nullptr;
+
+void apply(TForm1& form, const ControlValues& c) {
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        form.trackBar(static_cast<TrackBar>(i))->setValue(c.position[i]);
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        form.checkBox(static_cast<CheckBox>(i))->setChecked(c.checked[i]);
+}
+
+void windowFrame(benchmark::State& st, ControlValues controls) {
+    if (!g_form) {
+        st.SkipWithError("no display");
+        return;
+    }
+    apply(*g_form, controls);
+    for (auto _ : st) g_form->DrawScene();
+}
+
+void windowClearSwap(benchmark::State& st) {
+    if (!g_form) {
+        st.SkipWithError("no display");
+        return;
+    }
+    GlView* view = g_form->view();
+    for (auto _ : st) {
+        view->makeCurrent();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFlush();
+        view->swapBuffers();
+        view->doneCurrent();
+    }
+}
+#endif
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK_CAPTURE(nullFrame, start_scene, startScene())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(nullFrame, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
+#ifdef KELVANE_WITH_WINDOW
+BENCHMARK(windowClearSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(windowFrame, start_scene, startScene())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(windowFrame, heaviest_scene, heaviestScene())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+#ifdef KELVANE_WITH_WINDOW
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<TForm1> form;
+    if (std::getenv("DISPLAY")) {
+        app = std::make_unique<QApplication>(argc, argv);
+        form = std::make_unique<TForm1>();
+        form->show();
+        if (form->glReady() && QTest::qWaitForWindowExposed(form.get())) {
+            QTest::qWait(200);
+            g_form = form.get();
+            const QSize size = form->view()->pixelSize();
+            std::printf("view: %d x %d pixels\n", size.width(), size.height());
+        }
+    } else {
+        std::printf("no DISPLAY: window benchmarks skipped (run under xvfb-run)\n");
+    }
+#endif
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto get = [&](const char* name) {
+        auto it = reporter.ns.find(name);
+        return it == reporter.ns.end() ? 0.0 : it->second;
+    };
+    const double clearSwap = get("windowClearSwap/real_time");
+    for (const char* name : {"windowFrame/start_scene/real_time", "windowFrame/heaviest_scene/real_time"}) {
+        const double t = get(name);
+        if (clearSwap > 0 && t > 0)
+            std::printf("%s / clear-and-swap = %.1f  (%.1f frames per second)\n", name,
+                        t / clearSwap, 1e3 / t);
+    }
+    const double nullStart = get("nullFrame/start_scene"), nullHeavy = get("nullFrame/heaviest_scene");
+    if (nullStart > 0 && nullHeavy > 0)
+        std::printf("core only: start %.0f us, heaviest %.0f us per frame\n", nullStart, nullHeavy);
+    benchmark::Shutdown();
+    return 0;
+}
