@@ -27,12 +27,24 @@ struct OblongFrame {
 
     void place(float p, float q, float w, float out[3]) const {
         switch (orientation) {
-        case 0: out[0] = x + p, out[1] = y + w, out[2] = z + q; break;
-        case 1: out[0] = x + q, out[1] = y + w, out[2] = z + p; break;
-        case 2: out[0] = x + p, out[1] = y + q, out[2] = z + w; break;
-        case 3: out[0] = x + q, out[1] = y + p, out[2] = z + w; break;
-        case 4: out[0] = x + w, out[1] = y + q, out[2] = z + p; break;
-        default: out[0] = x + w, out[1] = y + p, out[2] = z + q; break;
+        case 0:
+            out[0] = x + p, out[1] = y + w, out[2] = z + q;
+            break;
+        case 1:
+            out[0] = x + q, out[1] = y + w, out[2] = z + p;
+            break;
+        case 2:
+            out[0] = x + p, out[1] = y + q, out[2] = z + w;
+            break;
+        case 3:
+            out[0] = x + q, out[1] = y + p, out[2] = z + w;
+            break;
+        case 4:
+            out[0] = x + w, out[1] = y + q, out[2] = z + p;
+            break;
+        default:
+            out[0] = x + w, out[1] = y + p, out[2] = z + q;
+            break;
         }
     }
 };
@@ -63,9 +75,7 @@ void Renderer::DrawCylinder(DrawObj obj) {
         gl_.end();
 
         // Caps, bottom then top, both running the same way round.
-        const struct {
-            float offset, ny;
-        } caps[2] = {{0.0f, -1.0f}, {h, 1.0f}};
+        const struct { float offset, ny; } caps[2] = {{0.0f, -1.0f}, {h, 1.0f}};
         for (const auto& cap : caps) {
             gl_.begin(GL_POLYGON);
             gl_.normal3f(0.5f, cap.ny, 0.5f);
@@ -134,9 +144,15 @@ void Renderer::DrawOblong(DrawObj obj) {
             const float w = side * halfT;
             gl_.begin(GL_POLYGON);
             switch (m / 2) {
-            case 0: gl_.normal3f(0.5f, side, 0.5f); break;
-            case 1: gl_.normal3f(0.5f, 0.5f, side); break;
-            default: gl_.normal3f(side, 0.5f, 0.5f); break;
+            case 0:
+                gl_.normal3f(0.5f, side, 0.5f);
+                break;
+            case 1:
+                gl_.normal3f(0.5f, 0.5f, side);
+                break;
+            default:
+                gl_.normal3f(side, 0.5f, 0.5f);
+                break;
             }
             frame.place(0.0f, 0.0f, w, v);
             gl_.vertex3f(v[0], v[1], v[2]);

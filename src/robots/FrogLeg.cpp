@@ -42,10 +42,10 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     // Mount points of the hands along z: the extending one from the arm geometry, the idle
     // one creeping 0.03 per unit of travel.
     const float reach = rotated(th, kArm + kArmRadius, 0.0f).z;
-    const float front = frontOut ? reach - rotated(-th, kArm - kArmRadius, -kAcross).z
-                                 : 0.01f + 0.03f * r;
-    const float rear = frontOut ? -0.01f + 0.03f * r
-                                : reach - rotated(-th, kArm - kArmRadius, kAcross).z;
+    const float front =
+        frontOut ? reach - rotated(-th, kArm - kArmRadius, -kAcross).z : 0.01f + 0.03f * r;
+    const float rear =
+        frontOut ? -0.01f + 0.03f * r : reach - rotated(-th, kArm - kArmRadius, kAcross).z;
 
     const float armLayer = kHubTop + lift + kArmThick / 2 + 0.0001f;
     const float foreLayer = kHubTop + lift + kArmThick + kArmThick / 2 + 0.0002f;
@@ -139,8 +139,8 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     box({rightElbow.x + kShoulder, rightElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius,
         kArmThick, -th);
     arm({leftMid.x - kShoulder, leftMid.z}, -(180.0f - th), armLayer);
-    box({leftElbow.x - kShoulder, leftElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius,
-        kArmThick, th);
+    box({leftElbow.x - kShoulder, leftElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius, kArmThick,
+        th);
 
     // Front: forearms, plate, hand and wafer.
     forearms(1.0f, frontOut);

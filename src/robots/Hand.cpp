@@ -15,12 +15,12 @@ struct Pt {
 
 // The fork seen from above, in its own frame: wrist at the origin, prongs toward +z.
 struct HandOutline {
-    int n;       // segments of a full circle
-    int half;    // n div 2: segments of each half-circle
-    float w2;    // half the full width
-    float len;   // wrist to prong tips
-    float r;     // radius of the rounded back and of the cut-out
-    float base;  // z of the cut-out's centre (the prongs' inner edges start there)
+    int n;      // segments of a full circle
+    int half;   // n div 2: segments of each half-circle
+    float w2;   // half the full width
+    float len;  // wrist to prong tips
+    float r;    // radius of the rounded back and of the cut-out
+    float base; // z of the cut-out's centre (the prongs' inner edges start there)
 
     // Fill arcs divide by n * 0.5, the frame's rounded back by the integer half, so for odd n
     // the filled back stops one half-segment short of -180 while its lines reach it.
@@ -68,8 +68,7 @@ void Renderer::DrawHand(DrawObj obj) {
     obj.PosZ = 0.0f;
     gl_.rotatef(obj.RotY, 0.0f, 1.0f, 0.0f);
 
-    const HandOutline h{n, n / 2, obj.SizeX * 0.5f, obj.SizeZ, obj.Radius,
-                        obj.SizeZ - kProngEdge};
+    const HandOutline h{n, n / 2, obj.SizeX * 0.5f, obj.SizeZ, obj.Radius, obj.SizeZ - kProngEdge};
     const float y = obj.PosY;
     const float t = obj.SizeY;
     const int k = h.half;
@@ -119,27 +118,29 @@ void Renderer::DrawHand(DrawObj obj) {
         // root to P7 and P8, and leave the cut-out empty.
         std::vector<Pt> back, left, right;
         back.reserve(k + 1);
-        for (int i = 0; i <= k; ++i) back.push_back(h.outer(h.fillOuterAngle(i), h.r));
+        for (int i = 0; i <= k; ++i)
+            back.push_back(h.outer(h.fillOuterAngle(i), h.r));
         const Pt backLeft = back.back();
         const Pt backRight = back.front(); // = P8
         // The fans meet at the cut-out's lowest point.
         const int bottom = std::min(k, (n + 2) / 4);
         // (-r, base) is the cut-out's first point itself, so the fan goes straight to it.
         left = {backLeft, h.p1(), {-h.w2, h.base}};
-        for (int i = 0; i <= bottom; ++i) left.push_back(h.inner(h.innerAngle(i)));
+        for (int i = 0; i <= bottom; ++i)
+            left.push_back(h.inner(h.innerAngle(i)));
         left.push_back(backRight);
         right = {backRight};
-        for (int i = bottom; i <= k; ++i) right.push_back(h.inner(h.innerAngle(i)));
+        for (int i = bottom; i <= k; ++i)
+            right.push_back(h.inner(h.innerAngle(i)));
         right.push_back({h.w2, h.base});
         right.push_back(h.p7());
 
-        const struct {
-            float height, ny;
-        } faces[2] = {{y, -1.0f}, {y + t, 1.0f}};
+        const struct { float height, ny; } faces[2] = {{y, -1.0f}, {y + t, 1.0f}};
         for (const auto& face : faces) {
             gl_.begin(GL_QUADS);
             gl_.normal3f(0.0f, face.ny, 0.0f);
-            for (Pt p : {h.p2(), h.p3(), h.p4(), Pt{-h.w2, h.base}}) vertex(p, face.height);
+            for (Pt p : {h.p2(), h.p3(), h.p4(), Pt{-h.w2, h.base}})
+                vertex(p, face.height);
             for (Pt p : {h.p6(), h.p5(), Pt{h.r, h.base}, Pt{h.w2, h.base}})
                 vertex(p, face.height);
             gl_.end();
@@ -148,7 +149,8 @@ void Renderer::DrawHand(DrawObj obj) {
             for (const std::vector<Pt>* fan : {&back, &left, &right}) {
                 if (fan->size() < 3) continue; // too few arc points for a piece of area
                 gl_.begin(GL_TRIANGLE_FAN);
-                for (Pt p : *fan) vertex(p, face.height);
+                for (Pt p : *fan)
+                    vertex(p, face.height);
                 gl_.end();
             }
         }
@@ -161,17 +163,23 @@ void Renderer::DrawHand(DrawObj obj) {
         // the wall), right prong, ending at P8 just inside where it started.
         std::vector<Pt> outline;
         outline.reserve(2 * k + 10);
-        for (int i = 0; i <= k; ++i) outline.push_back(h.outer(h.frameOuterAngle(i), ro));
-        for (Pt p : {h.p1(), h.p2(), h.p3(), h.p4()}) outline.push_back(p);
-        for (int i = 0; i <= k; ++i) outline.push_back(h.inner(h.innerAngle(i)));
-        for (Pt p : {h.p5(), h.p6(), h.p7(), h.p8()}) outline.push_back(p);
+        for (int i = 0; i <= k; ++i)
+            outline.push_back(h.outer(h.frameOuterAngle(i), ro));
+        for (Pt p : {h.p1(), h.p2(), h.p3(), h.p4()})
+            outline.push_back(p);
+        for (int i = 0; i <= k; ++i)
+            outline.push_back(h.inner(h.innerAngle(i)));
+        for (Pt p : {h.p5(), h.p6(), h.p7(), h.p8()})
+            outline.push_back(p);
 
         gl_.begin(GL_LINES);
-        for (Pt p : outline) edge(p);
+        for (Pt p : outline)
+            edge(p);
         gl_.end();
         for (const float height : {y, y + t}) {
             gl_.begin(GL_LINE_STRIP);
-            for (Pt p : outline) vertex(p, height);
+            for (Pt p : outline)
+                vertex(p, height);
             gl_.end();
         }
     }

@@ -49,7 +49,9 @@ struct Hand : SceneFixture {
     }
 };
 
-P2 local(const RecordedVertex& v) { return {v.world.x - X0, v.world.z - Z0}; }
+P2 local(const RecordedVertex& v) {
+    return {v.world.x - X0, v.world.z - Z0};
+}
 
 void expectAt(const RecordedVertex& v, P2 p, double y, double tol = 1e-6) {
     expectNear(v.world, {X0 + p.x, y, Z0 + p.z}, tol);
@@ -64,11 +66,13 @@ std::vector<P2> listedPalm(int n, double width) {
     const int k = n / 2;
     const double w2 = width / 2, c = L - D;
     std::vector<P2> v{{0, -R}};
-    for (int i = 0; i <= k; ++i) v.push_back(polar(R, -i * 180.0 / (n * 0.5)));
+    for (int i = 0; i <= k; ++i)
+        v.push_back(polar(R, -i * 180.0 / (n * 0.5)));
     v.push_back({-w2, L - (D + R)});
     v.push_back({-w2, c});
     v.push_back({-R, c});
-    for (int i = 0; i <= k; ++i) v.push_back(polar(R, -180 + i * 180.0 / (n * 0.5), c));
+    for (int i = 0; i <= k; ++i)
+        v.push_back(polar(R, -180 + i * 180.0 / (n * 0.5), c));
     v.push_back({w2, c});
     v.push_back({w2, L - (D + R)});
     v.push_back({R, 0});
@@ -86,7 +90,9 @@ bool insideListed(const std::vector<P2>& poly, P2 p) {
     return in;
 }
 
-double cross(P2 o, P2 a, P2 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
+double cross(P2 o, P2 a, P2 b) {
+    return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+}
 
 struct Tri {
     P2 a, b, c;
@@ -123,9 +129,11 @@ std::vector<Tri> faceTriangles(const RecorderGl& gl, double y) {
                 tris.push_back({v[q], v[q + 2], v[q + 3]});
             }
         } else if (p.mode == GL_TRIANGLE_FAN) {
-            for (size_t i = 1; i + 1 < v.size(); ++i) tris.push_back({v[0], v[i], v[i + 1]});
+            for (size_t i = 1; i + 1 < v.size(); ++i)
+                tris.push_back({v[0], v[i], v[i + 1]});
         } else if (p.mode == GL_TRIANGLES) {
-            for (size_t i = 0; i + 2 < v.size(); i += 3) tris.push_back({v[i], v[i + 1], v[i + 2]});
+            for (size_t i = 0; i + 2 < v.size(); i += 3)
+                tris.push_back({v[i], v[i + 1], v[i + 2]});
         } else {
             ADD_FAILURE() << "unexpected face mode " << p.mode;
         }
@@ -142,10 +150,10 @@ TEST_F(Hand, SideWallsRunOnceRoundTheOutline) {
         P2 at;
         Vec3 normal;
     } edges[] = {
-        {{R, 0}, {1, 0, 0}},          {{0, -R}, {0, 0, -1}},        {{-R, 0}, {-1, 0, 0}},
-        {{-W / 2, 0.04}, {-1, 0, 0}}, {{-W / 2, L}, {-1, 0, 0}},    {{-R, L}, {0, 0, 1}},
-        {{-R, 0.07}, {1, 0, 0}},      {{-R, 0.07}, {1, 0, 0}},      {{0, 0.04}, {0, 0, 1}},
-        {{R, 0.07}, {-1, 0, 0}},      {{R, L}, {-1, 0, 0}},         {{W / 2, L}, {0, 0, 1}},
+        {{R, 0}, {1, 0, 0}},          {{0, -R}, {0, 0, -1}},     {{-R, 0}, {-1, 0, 0}},
+        {{-W / 2, 0.04}, {-1, 0, 0}}, {{-W / 2, L}, {-1, 0, 0}}, {{-R, L}, {0, 0, 1}},
+        {{-R, 0.07}, {1, 0, 0}},      {{-R, 0.07}, {1, 0, 0}},   {{0, 0.04}, {0, 0, 1}},
+        {{R, 0.07}, {-1, 0, 0}},      {{R, L}, {-1, 0, 0}},      {{W / 2, L}, {0, 0, 1}},
         {{W / 2, 0.04}, {1, 0, 0}},   {{R, 0}, {1, 0, 0}},
     };
     const Primitive& wall = first(GL_QUAD_STRIP);
@@ -172,16 +180,16 @@ TEST_F(Hand, OddResolutionArcs) {
     }
     const Primitive& lines = first(GL_LINES);
     const double frameBack[] = {0, -90, -180};
-    for (int i = 0; i < 3; ++i) expectAt(lines.vertices[2 * i], polar(R + 0.001, frameBack[i]), Y0 + T);
+    for (int i = 0; i < 3; ++i)
+        expectAt(lines.vertices[2 * i], polar(R + 0.001, frameBack[i]), Y0 + T);
     expectAt(lines.vertices[2 * 7], polar(R, -180, L - D), Y0 + T); // cut-out lines on its wall
 }
 
 TEST_F(Hand, FrameLinesFollowTheOutline) {
     draw(4);
-    const P2 outline[] = {{R + 0.001, 0}, {0, -R - 0.001}, {-R - 0.001, 0},
-                          {-W / 2, 0.04}, {-W / 2, L},     {-R, L},
-                          {-R, 0.07},     {-R, 0.07},      {0, 0.04},
-                          {R, 0.07},      {R, L},          {W / 2, L},
+    const P2 outline[] = {{R + 0.001, 0}, {0, -R - 0.001}, {-R - 0.001, 0}, {-W / 2, 0.04},
+                          {-W / 2, L},    {-R, L},         {-R, 0.07},      {-R, 0.07},
+                          {0, 0.04},      {R, 0.07},       {R, L},          {W / 2, L},
                           {W / 2, 0.04},  {R, 0}};
     std::vector<const Primitive*> strips;
     for (const auto& p : gl.primitives)
@@ -204,8 +212,8 @@ TEST_F(Hand, FacesFillThePalmAndProngsAndLeaveTheCutOutEmpty) {
         int n;
         double width;
     };
-    for (const Case c : {Case{4, W}, Case{5, W}, Case{6, W}, Case{7, W}, Case{30, W},
-                         Case{99, W}, Case{100, W}, Case{30, 2 * R}}) {
+    for (const Case c : {Case{4, W}, Case{5, W}, Case{6, W}, Case{7, W}, Case{30, W}, Case{99, W},
+                         Case{100, W}, Case{30, 2 * R}}) {
         SCOPED_TRACE(testing::Message() << "n " << c.n << " width " << c.width);
         draw(c.n, c.width);
         const std::vector<P2> palm = listedPalm(c.n, c.width);
@@ -221,7 +229,8 @@ TEST_F(Hand, FacesFillThePalmAndProngsAndLeaveTheCutOutEmpty) {
             const std::vector<Tri> tris = faceTriangles(gl, y);
             ASSERT_FALSE(tris.empty());
             double area = 0;
-            for (const Tri& t : tris) area += std::fabs(t.area());
+            for (const Tri& t : tris)
+                area += std::fabs(t.area());
             EXPECT_NEAR(area, std::fabs(listedArea) + 2 * D * (c.width / 2 - R), 1e-9);
 
             // Sampled: every point inside the outline is covered exactly once, no other.
@@ -229,7 +238,8 @@ TEST_F(Hand, FacesFillThePalmAndProngsAndLeaveTheCutOutEmpty) {
                 for (double z = -0.04 + 0.7e-4; z < 0.15; z += 1e-3) {
                     const P2 p{x, z};
                     int covered = 0;
-                    for (const Tri& t : tris) covered += t.covers(p);
+                    for (const Tri& t : tris)
+                        covered += t.covers(p);
                     const int expected = insideListed(palm, p) || inProng(p);
                     if (covered != expected) {
                         ADD_FAILURE() << "(" << x << ", " << z << ") covered " << covered
@@ -246,7 +256,8 @@ TEST_F(Hand, TheRobotsForkAtItsLandmarks) {
     const std::vector<Tri> top = faceTriangles(gl, Y0 + T);
     const auto covered = [&](P2 p) {
         int n = 0;
-        for (const Tri& t : top) n += t.covers(p);
+        for (const Tri& t : top)
+            n += t.covers(p);
         return n;
     };
     const struct {
@@ -254,14 +265,20 @@ TEST_F(Hand, TheRobotsForkAtItsLandmarks) {
         int times;
         const char* what;
     } cases[] = {
-        {{0, -0.02}, 1, "rounded back"},       {{0, 0.02}, 1, "palm below the cut-out"},
-        {{-0.035, 0.05}, 1, "left of the cut-out"}, {{0.035, 0.06}, 1, "right of the cut-out"},
-        {{0, 0.055}, 0, "cut-out, near its bottom"}, {{0, 0.07}, 0, "cut-out centre"},
-        {{0, 0.12}, 0, "between the prongs"},  {{-0.035, 0.12}, 1, "left prong"},
-        {{0.035, 0.1}, 1, "right prong"},      {{0.039, 0.01}, 0, "beside the back"},
+        {{0, -0.02}, 1, "rounded back"},
+        {{0, 0.02}, 1, "palm below the cut-out"},
+        {{-0.035, 0.05}, 1, "left of the cut-out"},
+        {{0.035, 0.06}, 1, "right of the cut-out"},
+        {{0, 0.055}, 0, "cut-out, near its bottom"},
+        {{0, 0.07}, 0, "cut-out centre"},
+        {{0, 0.12}, 0, "between the prongs"},
+        {{-0.035, 0.12}, 1, "left prong"},
+        {{0.035, 0.1}, 1, "right prong"},
+        {{0.039, 0.01}, 0, "beside the back"},
         {{0, 0.145}, 0, "beyond the tips"},
     };
-    for (const auto& c : cases) EXPECT_EQ(covered(c.at), c.times) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(covered(c.at), c.times) << c.what;
 }
 
 TEST_F(Hand, TurnedAboutTheWrist) {

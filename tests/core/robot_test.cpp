@@ -13,8 +13,12 @@ constexpr ColorValue kBody = 0x0000FF, kHand = 0x00FF00, kWafer = 0xFF0000;
 constexpr double kHandT = 0.005, kHandLength = 0.14;
 constexpr double kRobotX = 0.2, kRobotZ = 0.3; // where the record puts the robot
 
-double sinD(double deg) { return std::sin(deg * kPi / 180); }
-double cosD(double deg) { return std::cos(deg * kPi / 180); }
+double sinD(double deg) {
+    return std::sin(deg * kPi / 180);
+}
+double cosD(double deg) {
+    return std::cos(deg * kPi / 180);
+}
 
 struct XZ {
     double x, z;
@@ -39,8 +43,12 @@ bool painted(const Primitive& p, ColorValue c) {
     return v[0] == rgb[0] && v[1] == rgb[1] && v[2] == rgb[2];
 }
 
-Vec3 mid(const Vec3& a, const Vec3& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
-double flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+Vec3 mid(const Vec3& a, const Vec3& b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+}
+double flatDistance(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 struct Robots : SceneFixture {
     Robots() {
@@ -139,11 +147,13 @@ struct Robots : SceneFixture {
         for (const auto& p : gl.primitives)
             if (p.mode == GL_POLYGON && painted(p, kBody) &&
                 std::fabs(flatDistance(p.vertices[1].world, p.vertices[0].world) - r) < 1e-6 &&
-                std::fabs(flatDistance(p.vertices[1 + state.Resolution / 4].world,
-                                       p.vertices[0].world) - r) < 1e-6)
+                std::fabs(
+                    flatDistance(p.vertices[1 + state.Resolution / 4].world, p.vertices[0].world) -
+                    r) < 1e-6)
                 caps.push_back(p.vertices[0].world.y);
         std::vector<std::pair<double, double>> out;
-        for (size_t i = 0; i + 1 < caps.size(); i += 2) out.push_back({caps[i], caps[i + 1]});
+        for (size_t i = 0; i + 1 < caps.size(); i += 2)
+            out.push_back({caps[i], caps[i + 1]});
         return out;
     }
 
@@ -204,17 +214,17 @@ TEST_F(Robots, ScaraWristFollowsTheArm) {
         double wristZ; // in the robot's own frame; the wrist stays on the centre line
     };
     const Case cases[] = {
-        {0.0f, 0, 0, 0, 0.0},                 // folded over the column
-        {1.0f, 0, 0, 0, 0.2},                 // both links along +z
-        {-1.0f, 0, 0, 0, 0.2 * sinD(-18)},    // held at -0.2
+        {0.0f, 0, 0, 0, 0.0},              // folded over the column
+        {1.0f, 0, 0, 0, 0.2},              // both links along +z
+        {-1.0f, 0, 0, 0, 0.2 * sinD(-18)}, // held at -0.2
         {-0.2f, 0, 0, 0, 0.2 * sinD(-18)},
-        {0.5f, 90, 0, 0, 0.2 * sinD(45)},     // turned: the hand points along +x
-        {1.0f, 0, 0.08f, 0, 0.2},             // lifted
-        {0.5f, 0, 0, 0.25f, 0.2 * sinD(45)},  // travelled
+        {0.5f, 90, 0, 0, 0.2 * sinD(45)},    // turned: the hand points along +x
+        {1.0f, 0, 0.08f, 0, 0.2},            // lifted
+        {0.5f, 0, 0, 0.25f, 0.2 * sinD(45)}, // travelled
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "R1 " << c.r1 << " T " << c.t << " Z " << c.z
-                                        << " X " << c.x);
+        SCOPED_TRACE(testing::Message()
+                     << "R1 " << c.r1 << " T " << c.t << " Z " << c.z << " X " << c.x);
         state.R1Axis = c.r1;
         state.TAxis = c.t;
         state.ZAxis = c.z;
@@ -256,7 +266,8 @@ TEST_F(Robots, ScaraDualArmCarriesHandTwoAboveHandOne) {
         ASSERT_EQ(h.size(), 2u);
         expectNear(h[0].wrist, world({0, w1}, 0.26 + 0.0354));
         expectNear(h[1].wrist, world({0, w2}, 0.26 + 0.0507));
-        for (const auto& hand : h) expectNear(hand.dir, {0, 0, 1});
+        for (const auto& hand : h)
+            expectNear(hand.dir, {0, 0, 1});
 
         // Arm 1 moves 0.03 to +x, arm 2 stands at -0.03 and mirrors it.
         const auto l = links(0.03);
@@ -291,7 +302,8 @@ TEST_F(Robots, ScaraWafersOnlyWhereTheFlagIsOne) {
         draw(&Renderer::DrawScaraRobot, record(c.dual, c.wafer1, c.wafer2));
         const auto w = wafers();
         ASSERT_EQ(w.size(), c.expected.size());
-        for (size_t i = 0; i < w.size(); ++i) expectNear(w[i], c.expected[i]);
+        for (size_t i = 0; i < w.size(); ++i)
+            expectNear(w[i], c.expected[i]);
     }
 }
 
@@ -304,7 +316,10 @@ TEST_F(Robots, ScaraLiftAndTurnMoveAllButTheBaseColumn) {
 
     state.ZAxis = 0.08f;
     draw(&Renderer::DrawScaraRobot, o);
-    EXPECT_EQ(countUnchangedElseMoved(rest, gl, [](Vec3 v) { return Vec3{v.x, v.y + 0.08, v.z}; }),
+    EXPECT_EQ(countUnchangedElseMoved(rest, gl,
+                                      [](Vec3 v) {
+                                          return Vec3{v.x, v.y + 0.08, v.z};
+                                      }),
               6)
         << "only the base column's faces and lines stay";
 
@@ -362,7 +377,8 @@ TEST_F(Robots, FrogLegHandsFollowTheLimitedRadialAxis) {
                     world({0.01 + 0.2 * cosD(c.theta), 0.2 * sinD(c.theta)}, 0));
         expectJoins(l[1], world({-0.01, 0}, 0),
                     world({-0.01 - 0.2 * cosD(c.theta), 0.2 * sinD(c.theta)}, 0));
-        for (int i = 2; i < 6; ++i) EXPECT_NEAR(l[i].bottom, 0.27 + 0.008 + 0.0002, 1e-6);
+        for (int i = 2; i < 6; ++i)
+            EXPECT_NEAR(l[i].bottom, 0.27 + 0.008 + 0.0002, 1e-6);
     }
 }
 
@@ -399,14 +415,15 @@ TEST_F(Robots, FrogLegWafersOnlyWhereTheFlagIsOne) {
         int wafer1, wafer2;
         std::vector<Vec3> expected;
     };
-    const Case cases[] = {{1, 0, {front}}, {0, 1, {rear}}, {1, 1, {front, rear}},
-                          {0, 0, {}},      {2, 2, {}}};
+    const Case cases[] = {
+        {1, 0, {front}}, {0, 1, {rear}}, {1, 1, {front, rear}}, {0, 0, {}}, {2, 2, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "wafers " << c.wafer1 << c.wafer2);
         draw(&Renderer::DrawFrogLegRobot, record(0, c.wafer1, c.wafer2));
         const auto w = wafers();
         ASSERT_EQ(w.size(), c.expected.size());
-        for (size_t i = 0; i < w.size(); ++i) expectNear(w[i], c.expected[i]);
+        for (size_t i = 0; i < w.size(); ++i)
+            expectNear(w[i], c.expected[i]);
     }
 }
 

@@ -30,7 +30,8 @@ struct RoundShapes : SceneFixture {
 
     std::vector<GLenum> modes() const {
         std::vector<GLenum> m;
-        for (const auto& p : gl.primitives) m.push_back(p.mode);
+        for (const auto& p : gl.primitives)
+            m.push_back(p.mode);
         return m;
     }
     void expectBalanced() const {
@@ -82,9 +83,7 @@ TEST_F(RoundShapes, CylinderSideCapsAndOffsetLines) {
             EXPECT_EQ(side[2 * i].color, kFill);
         }
         // Caps: centre first, then the rim the same way round, bottom before top.
-        const struct {
-            double y, ny;
-        } caps[2] = {{0.5, -1}, {0.7, 1}};
+        const struct { double y, ny; } caps[2] = {{0.5, -1}, {0.7, 1}};
         for (int k = 0; k < 2; ++k) {
             const auto& cap = gl.primitives[1 + k].vertices;
             ASSERT_EQ(cap.size(), size_t(n + 2));
