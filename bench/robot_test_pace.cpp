@@ -21,7 +21,8 @@ double runCycles(TForm1& form, bool rotate, int cycles) {
     form.checkBox(CheckBox::RBT_Test_Rotate)->setChecked(rotate);
     form.ReadControls();
     int ticks = 0;
-    QObject::connect(&form.robotTestTimer(), &QTimer::timeout, &form, [&] { ++ticks; });
+    const QMetaObject::Connection counter =
+        QObject::connect(&form.robotTestTimer(), &QTimer::timeout, &form, [&] { ++ticks; });
     const auto before = form.frameCount();
     QElapsedTimer clock;
     form.Btn_RBT_Test->click();
@@ -30,12 +31,11 @@ double runCycles(TForm1& form, bool rotate, int cycles) {
     while (ticks < wanted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double seconds = clock.nsecsElapsed() / 1e9;
     form.Btn_RBT_Test->click();
-    QObject::disconnect(&form.robotTestTimer(), &QTimer::timeout, &form, nullptr);
+    QObject::disconnect(counter);
     const auto frames = form.frameCount() - before;
-    std::printf("rotate %-3s: %d ticks in %.2f s, %.2f s per cycle (nominal 4.40), %llu frames,"
-                " %.1f ms per frame\n",
+    std::printf("rotate %-3s: %d ticks in %.2f s, %.2f s per cycle (nominal 4.40), %llu frames\n",
                 rotate ? "on" : "off", wanted, seconds, seconds / cycles,
-                static_cast<unsigned long long>(frames), seconds * 1e3 / frames);
+                static_cast<unsigned long long>(frames));
     return seconds;
 }
 
