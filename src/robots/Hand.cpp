@@ -46,6 +46,9 @@ struct HandOutline {
         return p;
     }
 
+    // Corners of the outline: the left prong's outer edge (p1, p2) and tip (p3), its inner
+    // edge down to the cut-out (p4); the right prong from its inner tip (p5) round to its
+    // outer root (p7); and the start of the rounded back (p8).
     Pt p1() const { return {-w2, len - (kProngEdge + r)}; }
     Pt p2() const { return {-w2, len}; }
     Pt p3() const { return {-r, len}; }
@@ -109,13 +112,14 @@ void Renderer::DrawHand(DrawObj obj) {
         edge(h.p8());
         gl_.end();
 
-        // Flat faces, underside then top. The palm below the prongs is not convex (the
-        // cut-out bites into it), so it goes out as three fans, each convex piece seen from
-        // its centre: the rounded back from the wrist's right point, the left part and the
-        // cut-out's left half from the back's left end, the cut-out's right half and the
-        // right part from the back's right end. Together they fill exactly the outline
-        // through the back, P1, the left prong's root, the cut-out and the right prong's
-        // root to P7 and P8, and leave the cut-out empty.
+        // Flat faces, underside then top: the prongs as two quads, then the palm below them.
+        // The palm is not convex (the cut-out bites into it) and GL fills only convex
+        // polygons reliably, so it goes out as three triangle fans whose triangles tile it
+        // without overlap: the rounded back from its right end; the left side and the
+        // cut-out's left half from the back's left end; the cut-out's right half and the
+        // right side from the back's right end. Together they fill exactly the outline
+        // back, p1, left prong root, cut-out, right prong root, p7, p8, and the cut-out
+        // stays empty.
         std::vector<Pt> back, left, right;
         back.reserve(k + 1);
         for (int i = 0; i <= k; ++i)

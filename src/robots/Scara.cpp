@@ -9,7 +9,7 @@ constexpr float kLink = 0.1f;        // joint distance of every link
 constexpr float kLinkRadius = 0.03f; // end radius of every link
 constexpr float kArm2Shoulder = -0.03f;
 
-// Hand and wafer sizes, shared with the frog-leg robot's parts.
+// Hand and wafer: the same on both robot models.
 constexpr float kHandWidth = 0.08f;
 constexpr float kHandLength = 0.14f;
 constexpr float kHandThickness = 0.005f;
