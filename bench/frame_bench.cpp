@@ -91,6 +91,18 @@ public:
     }
 };
 
+// The heaviest frame split by what it draws, to see where the time goes.
+ControlValues heaviestFillOnly() {
+    ControlValues c = heaviestScene();
+    c[CheckBox::DrawFrame] = false;
+    return c;
+}
+ControlValues heaviestLinesOnly() {
+    ControlValues c = heaviestScene();
+    c[CheckBox::DrawFill] = false;
+    return c;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(nullFrame, start_scene, startScene())->Unit(benchmark::kMicrosecond);
@@ -101,6 +113,12 @@ BENCHMARK_CAPTURE(windowFrame, start_scene, startScene())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(windowFrame, heaviest_scene, heaviestScene())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(windowFrame, heaviest_fill_only, heaviestFillOnly())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(windowFrame, heaviest_lines_only, heaviestLinesOnly())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #endif
@@ -132,7 +150,9 @@ int main(int argc, char** argv) {
         return it == reporter.ns.end() ? 0.0 : it->second;
     };
     const double clearSwap = get("windowClearSwap/real_time");
-    for (const char* name : {"windowFrame/start_scene/real_time", "windowFrame/heaviest_scene/real_time"}) {
+    for (const char* name :
+         {"windowFrame/start_scene/real_time", "windowFrame/heaviest_scene/real_time",
+          "windowFrame/heaviest_fill_only/real_time", "windowFrame/heaviest_lines_only/real_time"}) {
         const double t = get(name);
         if (clearSwap > 0 && t > 0)
             std::printf("%s / clear-and-swap = %.1f  (%.1f frames per second)\n", name,
