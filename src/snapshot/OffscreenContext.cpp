@@ -1,0 +1,58 @@
+#include "snapshot/OffscreenContext.h"
+
+#include <GL/osmesa.h>
+
+#include <string>
+
+namespace kelvane::snapshot {
+
+OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    // The window asks for RGBA 8-8-8-8 and a 24-bit depth buffer; match it.
+    const int attributes[] = {OSMESA_FORMAT,
+                              OSMESA_RGBA,
+                              OSMESA_DEPTH_BITS,
+                              24,
+                              OSMESA_STENCIL_BITS,
+                              0,
+                              OSMESA_ACCUM_BITS,
+                              0,
+                              OSMESA_PROFILE,
+                              OSMESA_COMPAT_PROFILE,
+                              0};
+    OSMesaContext ctx = OSMesaCreateContextAttribs(attributes, nullptr);
+    if (!ctx) throw Error("cannot create an offscreen GL context (OSMesa)");
+    context_ = ctx;
+    buffer_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!OSMesaMakeCurrent(ctx, buffer_.data(), GL_UNSIGNED_BYTE, width, height)) {
+        OSMesaDestroyContext(ctx);
+        context_ = nullptr;
+        throw Error("cannot draw a picture of " + std::to_string(width) + "x" +
+                    std::to_string(height) + " pixels offscreen");
+    }
+    OSMesaPixelStore(OSMESA_Y_UP, 0); // rows top to bottom, as a picture file holds them
+}
+
+OffscreenContext::~OffscreenContext() {
+    if (context_) {
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+        OSMesaDestroyContext(static_cast<OSMesaContext>(context_));
+    }
+}
+
+Image OffscreenContext::read() const {
+    glFinish();
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    image.rgb.resize(pixels * 3);
+    // Alpha is dropped: on screen the window shows the colour channels alone.
+    for (std::size_t i = 0; i < pixels; ++i) {
+        image.rgb[i * 3 + 0] = buffer_[i * 4 + 0];
+        image.rgb[i * 3 + 1] = buffer_[i * 4 + 1];
+        image.rgb[i * 3 + 2] = buffer_[i * 4 + 2];
+    }
+    return image;
+}
+
+} // namespace kelvane::snapshot

@@ -1,0 +1,28 @@
+#pragma once
+#include "snapshot/Image.h"
+#include "snapshot/Options.h"
+#include "support/PixelCompare.h"
+
+#include <string>
+#include <vector>
+
+namespace kelvane::test {
+
+inline PixelDiff compareImages(const snapshot::Image& a, const snapshot::Image& b) {
+    auto pixel = [](const snapshot::Image& img) {
+        return [&img](int x, int y, int out[3]) {
+            const std::uint8_t* p = img.pixel(x, y);
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        };
+    };
+    return comparePixels(a.width, a.height, b.width, b.height, pixel(a), pixel(b));
+}
+
+// The controls that the tool's command line sets from these settings.
+inline ControlValues controlsFor(const std::vector<std::string>& settings) {
+    std::vector<std::string> args = {"-o", "unused.png"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    return snapshot::parseOptions(args).controls;
+}
+
+} // namespace kelvane::test

@@ -1,0 +1,220 @@
+// The command line of kelvane-snapshot, run as the user runs it: no display, a fresh
+// directory, the exit status, the one message and the files left behind.
+#include "snapshot/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using kelvane::snapshot::readPng;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string err;
+    std::string out;
+};
+
+class SnapshotCli : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "kelvane-snapshot-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset.
+    ToolRun run(const std::vector<std::string>& args) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                env.push_back(kv);
+        }
+        std::vector<std::string> argv = {KELVANE_SNAPSHOT_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto cstrings = [](std::vector<std::string>& v) {
+            std::vector<char*> p;
+            for (auto& s : v) p.push_back(s.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        auto argp = cstrings(argv);
+        auto envp = cstrings(env);
+
+        const std::string outPath = (dir / ".stdout").string(), errPath = (dir / ".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // The tool runs in the test's directory so that relative outputs land there.
+        const std::string cwd = dir.string();
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ToolRun r;
+        if (rc != 0) return r;
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        auto slurp = [](const std::string& p) {
+            std::ifstream f(p);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            return ss.str();
+        };
+        r.out = slurp(outPath);
+        r.err = slurp(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return r;
+    }
+
+    // Every entry of `dir`, files and directories, relative to it.
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            names.insert(fs::relative(e.path(), dir).string());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> says; // in the one error message
+        std::set<std::string> left;    // the files in the directory afterwards
+    } cases[] = {
+        {"good", {"-o", "row.png", "Tkb_RBT_R1Axis=100", "Chk_RBT_R1_Wafer=1"}, 0, {}, {"row.png"}},
+        {"good, every kind",
+         {"--size=64x48", "--output", "all.png", "Shp_Color_Back=0x302010", "Cmb_TextSize=S",
+          "Cmb_TextDir=Z", "Edt_TextData=Grüße", "Chk_Ortho=1", "Tkb_Zoom=100"},
+         0, {}, {"all.png"}},
+        {"out of range clamps", {"-o", "far.png", "Tkb_RBT_XAxis=123456", "Tkb_Zoom=-3000"}, 0, {},
+         {"far.png"}},
+        {"unknown name",
+         {"-o", "x.png", "Tkb_RBT_R1Axis=10", "Tkb_RBT_R3Axis=10"},
+         2,
+         {"unknown control 'Tkb_RBT_R3Axis'", "Tkb_RBT_R1Axis", "Chk_RBT_MultiDraw",
+          "Shp_Color_Wafer", "Edt_TextData", "Cmb_TextDir"},
+         {}},
+        {"unknown option", {"-o", "x.png", "--zoom=3"}, 2, {"unknown option '--zoom=3'"}, {}},
+        {"no value", {"-o", "x.png", "Tkb_Zoom"}, 2, {"NAME=VALUE", "'Tkb_Zoom'"}, {}},
+        {"malformed position", {"-o", "x.png", "Tkb_Zoom=1.5"}, 2, {"malformed value '1.5' for Tkb_Zoom"}, {}},
+        {"malformed empty", {"-o", "x.png", "Tkb_Zoom="}, 2, {"malformed value '' for Tkb_Zoom"}, {}},
+        {"malformed state", {"-o", "x.png", "Chk_Light1=yes"}, 2, {"Chk_Light1", "0 or 1"}, {}},
+        {"malformed colour", {"-o", "x.png", "Shp_Color_Back=red"}, 2, {"Shp_Color_Back", "0xBBGGRR"}, {}},
+        {"malformed list item", {"-o", "x.png", "Cmb_TextDir=W"}, 2, {"Cmb_TextDir", "X, Y or Z"}, {}},
+        {"text too long", {"-o", "x.png", "Edt_TextData=123456789012345678901"}, 2, {"at most 20"}, {}},
+        {"malformed size", {"-o", "x.png", "--size", "wide"}, 2, {"malformed size 'wide'"}, {}},
+        {"size out of range", {"-o", "x.png", "--size", "0x304"}, 2, {"out of range"}, {}},
+        {"no output", {"Tkb_Zoom=10"}, 2, {"no output"}, {}},
+        {"missing directory", {"-o", "nowhere/x.png"}, 2, {"cannot write 'nowhere/x.png'", "No such file"}, {}},
+        {"output is a directory", {"-o", "."}, 2, {"cannot write '.'", "Is a directory"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const auto& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        if (c.status != 0) {
+            EXPECT_EQ(r.err.rfind("kelvane-snapshot: ", 0), 0u) << r.err;
+            // One message of one line; only an unknown name adds the list of valid names.
+            if (c.what != std::string("unknown name")) {
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+            }
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_EQ(files(), c.left);
+        for (const auto& f : c.left) fs::remove(dir / f);
+    }
+}
+
+TEST_F(SnapshotCli, WritesAPictureOfTheRequestedSize) {
+    ToolRun r = run({"-o", "start.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto start = readPng((dir / "start.png").string());
+    EXPECT_EQ(start.width, 681);
+    EXPECT_EQ(start.height, 304);
+
+    r = run({"--size", "120x90", "-o", "small.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto small = readPng((dir / "small.png").string());
+    EXPECT_EQ(small.width, 120);
+    EXPECT_EQ(small.height, 90);
+}
+
+TEST_F(SnapshotCli, AFailedRunLeavesTheOldPictureWhole) {
+    {
+        std::ofstream(dir / "keep.png") << "old picture";
+    }
+    ToolRun r = run({"-o", "keep.png", "Tkb_Nothing=1"});
+    EXPECT_EQ(r.status, 2);
+    r = run({"-o", "keep.png/inside.png"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+    std::ifstream f(dir / "keep.png");
+    std::string content;
+    std::getline(f, content);
+    EXPECT_EQ(content, "old picture");
+    EXPECT_EQ(files(), std::set<std::string>{"keep.png"});
+
+    // A successful run replaces it.
+    r = run({"-o", "keep.png", "--size", "8x8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readPng((dir / "keep.png").string()).width, 8);
+    EXPECT_EQ(files(), std::set<std::string>{"keep.png"});
+}
+
+TEST_F(SnapshotCli, SequenceWritesOneNumberedPictureATick) {
+    ToolRun r = run({"--sequence", "cycle", "--size", "32x16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> expected = {"cycle"};
+    for (int i = 0; i < 88; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cycle/frame-%02d.png", i);
+        expected.insert(name);
+    }
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(readPng((dir / "cycle/frame-87.png").string()).width, 32);
+
+    // A plain file where the directory should be is one clear error.
+    {
+        std::ofstream(dir / "taken") << "x";
+    }
+    r = run({"--sequence", "taken", "--size", "32x16"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot create the directory 'taken'"), std::string::npos) << r.err;
+}
+
+TEST_F(SnapshotCli, HelpListsEveryControl) {
+    const ToolRun r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate",
+                             "Shp_Color_RBT_Hand", "Edt_TextData", "Cmb_TextSize", "--sequence",
+                             "--size", "681x304"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    EXPECT_EQ(files(), std::set<std::string>{});
+}
