@@ -38,6 +38,11 @@ private:
     ViewState& s_;
 };
 
+// The locked label is drawn before a frame sets the lights, so it is lit as the frame before
+// left them; the window has always drawn a frame before. One frame first settles that state
+// for these settings, as the window's redraw after a change does.
+void settle(Renderer& renderer) { renderer.RenderFrame(); }
+
 } // namespace
 
 Image renderFrame(const ControlValues& controls, int width, int height) {
@@ -48,6 +53,7 @@ Image renderFrame(const ControlValues& controls, int width, int height) {
     ReadControls(controls, state);
     renderer.InitGL();
     renderer.SetProjection(width, height);
+    settle(renderer);
     renderer.RenderFrame();
     return context.read();
 }
@@ -62,6 +68,7 @@ void renderSequence(const ControlValues& controls, int width, int height,
     ReadControls(values, state);
     renderer.InitGL();
     renderer.SetProjection(width, height);
+    settle(renderer);
 
     SequenceControls driver(values, state);
     state.RbtTestOn = true;

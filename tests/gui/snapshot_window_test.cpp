@@ -1,0 +1,115 @@
+// The snapshot tool against the window: the same settings, the tool without any display, the
+// viewer on screen; the two pictures must match.
+#include "gui/GuiSupport.h"
+#include "gui/Warnings.h"
+#include "support/PixelCompare.h"
+#include "support/SnapshotScenes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+#ifdef KELVANE_SNAPSHOT_EXE
+
+namespace {
+
+// Sets one control of the form as the tool's NAME=VALUE would. Returns true for a colour,
+// which the swatch handler follows with InitGL and SetProjection.
+bool applySetting(TForm1& form, const std::string& setting) {
+    const std::size_t eq = setting.find('=');
+    const std::string name = setting.substr(0, eq);
+    const QString value = QString::fromStdString(setting.substr(eq + 1));
+    if (const auto t = trackBarByName(name)) {
+        form.trackBar(*t)->setValue(value.toInt());
+    } else if (const auto c = checkBoxByName(name)) {
+        form.checkBox(*c)->setChecked(value == QLatin1String("1"));
+    } else if (const auto s = swatchByName(name)) {
+        EXPECT_TRUE(value.startsWith('#')) << setting;
+        const uint rgb = value.mid(1).toUInt(nullptr, 16);
+        form.swatch(*s)->setColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+        return true;
+    } else if (name == "Edt_TextData") {
+        form.Edt_TextData->setText(value);
+    } else if (name == "Cmb_TextSize") {
+        form.Cmb_TextSize->setCurrentIndex(form.Cmb_TextSize->findText(value));
+    } else if (name == "Cmb_TextDir") {
+        form.Cmb_TextDir->setCurrentIndex(form.Cmb_TextDir->findText(value));
+    } else {
+        ADD_FAILURE() << "no control " << name;
+    }
+    return false;
+}
+
+QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
+    QStringList args = {QStringLiteral("-o"), file};
+    for (const auto& s : settings) args << QString::fromStdString(s);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVANE_SNAPSHOT_EXE), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "kelvane-snapshot failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+PixelDiff compare(const QImage& a, const QImage& b) {
+    auto pixel = [](const QImage& img) {
+        return [&img](int x, int y, int out[3]) {
+            const QRgb p = img.pixel(x, y);
+            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p);
+        };
+    };
+    return comparePixels(a.width(), a.height(), b.width(), b.height(), pixel(a), pixel(b));
+}
+
+} // namespace
+
+TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qtWarnings().clear();
+    for (const SnapshotScene& scene : snapshotScenes()) {
+        SCOPED_TRACE(scene.name);
+        TForm1 form;
+        ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+        ASSERT_TRUE(showAndSettle(form));
+        bool colour = false;
+        for (const auto& s : scene.settings) colour |= applySetting(form, s);
+        if (colour) {
+            form.InitGL();
+            form.SetProjection();
+        }
+        form.DrawScene();
+        QTest::qWait(50);
+        const QImage window = grabView(form);
+        form.close();
+
+        // The tool's default size is the window's start view.
+        const QImage tool = snapshot(scene.settings, dir.filePath(QString::fromLatin1(scene.name) + ".png"));
+        ASSERT_EQ(tool.size(), window.size());
+        const PixelDiff diff = compare(tool, window);
+        std::printf("snapshot against window, %s: %s\n", scene.name, diff.describe().c_str());
+        EXPECT_TRUE(diff.matches()) << diff.describe();
+        if (!diff.matches()) {
+            window.save(QString::fromLatin1(scene.name) + ".window.png");
+            tool.save(QString::fromLatin1(scene.name) + ".snapshot.png");
+        }
+    }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+#endif
