@@ -14,13 +14,17 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyleOption>
 #include <QValidator>
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace kelvane {
 namespace {
@@ -84,6 +88,56 @@ const TrackBarRow& rowOf(TrackBar t) {
     for (const TrackBarRow& r : kRows)
         if (r.bar == t) return r;
     return kRows[0];
+}
+
+// The state field a track bar's readout shows.
+double readoutValue(const ViewState& s, TrackBar t) {
+    switch (t) {
+    case TrackBar::X_Angle: return s.XAngle;
+    case TrackBar::Z_Angle: return s.ZAngle;
+    case TrackBar::Zoom: return s.Zoom;
+    case TrackBar::X_Shift: return s.XShift;
+    case TrackBar::Y_Shift: return s.YShift;
+    case TrackBar::Z_Shift: return s.ZShift;
+    case TrackBar::Trans: return s.Trans;
+    case TrackBar::Resolution: return s.Resolution;
+    case TrackBar::Light1_Pos_X: return s.Lights[0].X;
+    case TrackBar::Light1_Pos_Y: return s.Lights[0].Y;
+    case TrackBar::Light1_Pos_Z: return s.Lights[0].Z;
+    case TrackBar::Light1_Diff: return s.Lights[0].Diff;
+    case TrackBar::Light1_Amb: return s.Lights[0].Amb;
+    case TrackBar::Light2_Pos_X: return s.Lights[1].X;
+    case TrackBar::Light2_Pos_Y: return s.Lights[1].Y;
+    case TrackBar::Light2_Pos_Z: return s.Lights[1].Z;
+    case TrackBar::Light2_Diff: return s.Lights[1].Diff;
+    case TrackBar::Light2_Amb: return s.Lights[1].Amb;
+    case TrackBar::RBT_R1Axis: return s.R1Axis;
+    case TrackBar::RBT_R2Axis: return s.R2Axis;
+    case TrackBar::RBT_ZAxis: return s.ZAxis;
+    case TrackBar::RBT_TAxis: return s.TAxis;
+    case TrackBar::RBT_XAxis: return s.XAxis;
+    case TrackBar::Text_X: return s.Text.X;
+    case TrackBar::Text_Y: return s.Text.Y;
+    case TrackBar::Text_Z: return s.Text.Z;
+    case TrackBar::TextWidth: return s.Text.Width;
+    case TrackBar::Count: break;
+    }
+    return 0.0;
+}
+
+QString readoutText(TrackBar t, double value) {
+    const TrackBarRow& row = rowOf(t);
+    return row.precision == 0 ? QString::number(static_cast<int>(value))
+                              : formatReadout(value, row.precision, row.decimals);
+}
+
+// What a readout shows with its bar at `position` and every other control at its start.
+QString readoutAtPosition(TrackBar t, int position) {
+    ControlValues controls = ControlValues::defaults();
+    controls[t] = position;
+    ViewState s;
+    ReadControls(controls, s);
+    return readoutText(t, readoutValue(s, t));
 }
 
 struct CheckPlace {
@@ -169,6 +223,88 @@ public:
     }
 };
 
+// The bars of the panel are 12 pixels high; the platform style's thumb is taller and would
+// be cut off. A thumb of the panel's own size keeps it whole.
+class PanelSliderStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SliderThickness) return 10;
+        if (metric == PM_SliderLength) return 8;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// One style for the bars of every form; it lives as long as the application.
+QStyle* panelSliderStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new PanelSliderStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// A group box with its caption on the frame's top line, as the panel was laid out for: the
+// first rows sit right under the caption, clear of the frame.
+class PanelGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        // An etched line: a shadow and, one pixel inside, a highlight.
+        const QRect frame = rect().adjusted(0, fm.height() / 2, -1, -1);
+        p.setPen(palette().color(QPalette::Window).darker(135));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(frame.adjusted(1, 1, 0, 0));
+        const QRect caption(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(caption, palette().window());
+        style()->drawItemText(&p, caption, Qt::AlignCenter, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
+
+// The pixels a widget has for its text within its place.
+int textRoom(const QWidget* w) {
+    if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        opt.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+    }
+    return w->width();
+}
+
+// The largest font, from `base` at the panel's size down, narrowed first and made smaller
+// only then, in which every text fits the room of its widget.
+QFont fittingFont(QFont base, const std::vector<std::pair<const QWidget*, QStringList>>& texts) {
+    QFont font = base;
+    for (const int pixels : {11, 10, 9, 8}) {
+        for (const int stretch : {100, 95, 90, 85, 80, 75}) {
+            font = base;
+            font.setPixelSize(pixels);
+            font.setStretch(stretch);
+            const QFontMetrics fm(font);
+            bool fits = true;
+            for (const auto& [widget, candidates] : texts)
+                for (const QString& text : candidates)
+                    fits = fits && fm.horizontalAdvance(text) <= textRoom(widget);
+            if (fits) return font;
+        }
+    }
+    return font;
+}
+
 } // namespace
 
 QString formatReadout(double value, int precision, int decimals) {
@@ -182,7 +318,11 @@ QString formatReadout(double value, int precision, int decimals) {
     const double scale = std::pow(10.0, places);
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0.0) rounded = 0.0; // no "-0.00"
-    return QLocale().toString(rounded, 'f', decimals);
+    // ASCII digits and minus sign; only the decimal separator follows the user's locale.
+    QString text = QString::number(rounded, 'f', decimals);
+    const QString separator = QLocale().decimalPoint();
+    if (!separator.isEmpty()) text.replace(QLatin1Char('.'), separator);
+    return text;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -250,7 +390,7 @@ void TForm1::buildPanel() {
     Pnl_Bottom->resize(kClientWidth, kBottomDesign);
 
     for (int g = 0; g < 6; ++g) {
-        auto* box = new QGroupBox(QString::fromLatin1(kGroups[g].caption), Pnl_Bottom);
+        auto* box = new PanelGroupBox(QString::fromLatin1(kGroups[g].caption), Pnl_Bottom);
         box->setObjectName(kGroups[g].name);
         place(box, kGroups[g].place);
         box->setVisible(kGroups[g].visible);
@@ -260,17 +400,26 @@ void TForm1::buildPanel() {
         return group < 0 ? Pnl_Bottom : static_cast<QWidget*>(groupBoxes[group]);
     };
 
-    QFont bold = font;
-    bold.setBold(true);
+    // Texts and the widgets whose room they must fit; the panel's fonts are chosen from them
+    // once every widget stands at its place.
+    std::vector<std::pair<const QWidget*, QStringList>> captionTexts, readoutTexts;
+    std::vector<QLabel*> captions;
+    auto addCaption = [&](QWidget* parent, const char* text, int x, int y, int room) {
+        auto* caption = new QLabel(QString::fromLatin1(text), parent);
+        caption->setGeometry(x, y, room, QFontMetrics(font).height());
+        captions.push_back(caption);
+        captionTexts.push_back({caption, {caption->text()}});
+    };
+
     for (const TrackBarRow& row : kRows) {
         QWidget* parent = parentOf(row.group);
-        auto* caption = new QLabel(QString::fromLatin1(row.caption), parent);
-        caption->move(row.captionX, row.captionY);
-        caption->adjustSize();
+        addCaption(parent, row.caption, row.captionX, row.captionY,
+                   row.readoutPlace.x - row.captionX - 1);
 
         const TrackBarSpec& sp = spec(row.bar);
         auto* bar = new QSlider(Qt::Horizontal, parent);
         bar->setObjectName(sp.name);
+        bar->setStyle(panelSliderStyle());
         bar->setRange(sp.minimum, sp.maximum);
         bar->setValue(sp.start);
         bar->setSingleStep(1);
@@ -281,10 +430,11 @@ void TForm1::buildPanel() {
 
         auto* readout = new QLabel(QString::fromLatin1(row.designCaption), parent);
         readout->setObjectName(row.readoutName);
-        readout->setFont(bold);
         readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         place(readout, row.readoutPlace);
         lbl_[static_cast<std::size_t>(row.bar)] = readout;
+        readoutTexts.push_back({readout, {readout->text(), readoutAtPosition(row.bar, sp.minimum),
+                                          readoutAtPosition(row.bar, sp.maximum)}});
     }
 
     for (const CheckPlace& c : kChecks) {
@@ -294,6 +444,7 @@ void TForm1::buildPanel() {
         box->setChecked(sp.checked);
         place(box, c.place);
         chk_[static_cast<std::size_t>(c.box)] = box;
+        captionTexts.push_back({box, {box->text()}});
     }
     Chk_ShowDetail = checkBox(CheckBox::ShowDetail);
     checkBox(CheckBox::Ortho)->setVisible(false);
@@ -302,11 +453,7 @@ void TForm1::buildPanel() {
 
     for (const SwatchPlace& sp : kSwatchPlaces) {
         QWidget* parent = parentOf(sp.group);
-        if (sp.caption) {
-            auto* caption = new QLabel(QString::fromLatin1(sp.caption), parent);
-            caption->move(sp.captionX, sp.captionY);
-            caption->adjustSize();
-        }
+        if (sp.caption) addCaption(parent, sp.caption, sp.captionX, sp.captionY, sp.x - sp.captionX - 2);
         auto* swatch = new ColorSwatch(parent, spec(sp.swatch).start);
         swatch->setObjectName(spec(sp.swatch).name);
         swatch->setGeometry(sp.x, sp.y, 17, 9);
@@ -315,10 +462,8 @@ void TForm1::buildPanel() {
         connect(swatch, &ColorSwatch::pressed, this, [this](ColorSwatch* s) { Shp_ColorMouseDown(s); });
     }
 
-    auto* label5 = new QLabel(QStringLiteral("Back Color:"), Pnl_Bottom);
-    label5->setObjectName("Label5");
-    label5->move(316, 10);
-    label5->adjustSize();
+    addCaption(Pnl_Bottom, "Back Color:", 316, 10, 380 - 316 - 2);
+    captions.back()->setObjectName("Label5");
 
     auto makeButton = [&](const char* name, const char* caption, Place p) {
         auto* b = new QPushButton(QString::fromLatin1(caption), Pnl_Bottom);
@@ -343,9 +488,7 @@ void TForm1::buildPanel() {
     place(Edt_TextData, {56, 15, 137, 20});
 
     auto makeCombo = [&](const char* name, const char* caption, int captionX, Place p) {
-        auto* label = new QLabel(QString::fromLatin1(caption), textGroup);
-        label->move(captionX, 99);
-        label->adjustSize();
+        addCaption(textGroup, caption, captionX, 99, p.x - captionX - 1);
         auto* combo = new QComboBox(textGroup);
         combo->setObjectName(name);
         place(combo, p);
@@ -355,6 +498,18 @@ void TForm1::buildPanel() {
     Cmb_TextDir = makeCombo("Cmb_TextDir", "Dir:", 80, {100, 96, 37, 20});
     Cmb_TextSize->addItems({"S", "M", "L"});
     Cmb_TextDir->addItems({"X", "Y", "Z"});
+
+    // The platform's font may be wider than the panel was laid out for: narrow it, or make
+    // it smaller, until every caption fits its place and every readout its widest value.
+    captionTexts.push_back({Btn_RBT_Test, {QStringLiteral("RBT Test Start"), QStringLiteral("RBT Test Stop")}});
+    captionTexts.push_back({Btn_Exit, {Btn_Exit->text()}});
+    const QFont panelFont = fittingFont(font, captionTexts);
+    setFont(panelFont);
+    for (QLabel* caption : captions) caption->resize(caption->width(), QFontMetrics(panelFont).height());
+    QFont bold = panelFont;
+    bold.setBold(true);
+    const QFont readoutFont = fittingFont(bold, readoutTexts);
+    for (QLabel* readout : lbl_) readout->setFont(readoutFont);
 
     Tim_Draw.setSingleShot(true);
     Tim_Draw.setInterval(100);
@@ -452,6 +607,9 @@ void TForm1::showEvent(QShowEvent* e) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // Centred as it opens, folded.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
     }
 }
 
@@ -556,43 +714,7 @@ void TForm1::Pnl_GLResize() {
 // Control panel
 
 void TForm1::refreshReadouts(std::initializer_list<TrackBar> bars) {
-    for (TrackBar t : bars) {
-        const TrackBarRow& row = rowOf(t);
-        double value = 0.0;
-        switch (t) {
-        case TrackBar::X_Angle: value = s_.XAngle; break;
-        case TrackBar::Z_Angle: value = s_.ZAngle; break;
-        case TrackBar::Zoom: value = s_.Zoom; break;
-        case TrackBar::X_Shift: value = s_.XShift; break;
-        case TrackBar::Y_Shift: value = s_.YShift; break;
-        case TrackBar::Z_Shift: value = s_.ZShift; break;
-        case TrackBar::Trans: value = s_.Trans; break;
-        case TrackBar::Resolution: value = s_.Resolution; break;
-        case TrackBar::Light1_Pos_X: value = s_.Lights[0].X; break;
-        case TrackBar::Light1_Pos_Y: value = s_.Lights[0].Y; break;
-        case TrackBar::Light1_Pos_Z: value = s_.Lights[0].Z; break;
-        case TrackBar::Light1_Diff: value = s_.Lights[0].Diff; break;
-        case TrackBar::Light1_Amb: value = s_.Lights[0].Amb; break;
-        case TrackBar::Light2_Pos_X: value = s_.Lights[1].X; break;
-        case TrackBar::Light2_Pos_Y: value = s_.Lights[1].Y; break;
-        case TrackBar::Light2_Pos_Z: value = s_.Lights[1].Z; break;
-        case TrackBar::Light2_Diff: value = s_.Lights[1].Diff; break;
-        case TrackBar::Light2_Amb: value = s_.Lights[1].Amb; break;
-        case TrackBar::RBT_R1Axis: value = s_.R1Axis; break;
-        case TrackBar::RBT_R2Axis: value = s_.R2Axis; break;
-        case TrackBar::RBT_ZAxis: value = s_.ZAxis; break;
-        case TrackBar::RBT_TAxis: value = s_.TAxis; break;
-        case TrackBar::RBT_XAxis: value = s_.XAxis; break;
-        case TrackBar::Text_X: value = s_.Text.X; break;
-        case TrackBar::Text_Y: value = s_.Text.Y; break;
-        case TrackBar::Text_Z: value = s_.Text.Z; break;
-        case TrackBar::TextWidth: value = s_.Text.Width; break;
-        case TrackBar::Count: break;
-        }
-        readout(t)->setText(row.precision == 0
-                                ? QString::number(static_cast<int>(value))
-                                : formatReadout(value, row.precision, row.decimals));
-    }
+    for (TrackBar t : bars) readout(t)->setText(readoutText(t, readoutValue(s_, t)));
 }
 
 void TForm1::FormShow() {
