@@ -208,17 +208,25 @@ ColorValue toColorValue(const QColor& c) {
 
 QColor toQColor(ColorValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// Holds the edit field to kTextMaxLength characters counted as the user sees them (code
-// points), cutting a longer paste instead of refusing it.
+// Holds the edit field to kTextMaxLength characters counted as the user sees them typed (code
+// points). What does not fit is cut from the end of the insertion, just before the cursor,
+// so a long paste fills the field up and the text around it stays whole.
 class LabelTextValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
         const QList<uint> points = input.toUcs4();
-        if (static_cast<std::size_t>(points.size()) <= kTextMaxLength) return Acceptable;
-        input = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
-                                  static_cast<qsizetype>(kTextMaxLength));
-        pos = std::min(pos, static_cast<int>(input.size()));
+        const qsizetype excess = points.size() - static_cast<qsizetype>(kTextMaxLength);
+        if (excess <= 0) return Acceptable;
+        const qsizetype cursor = QStringView(input).left(pos).toUcs4().size();
+        const qsizetype cutEnd = cursor >= excess ? cursor : points.size();
+        const qsizetype cutStart = cutEnd - excess;
+        const QList<uint> kept = points.mid(0, cutStart) + points.mid(cutEnd);
+        auto text = [&](qsizetype n) {
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), n);
+        };
+        input = text(kept.size());
+        pos = static_cast<int>(text(cutStart).size());
         return Acceptable;
     }
 };
@@ -404,11 +412,13 @@ void TForm1::buildPanel() {
     // once every widget stands at its place.
     std::vector<std::pair<const QWidget*, QStringList>> captionTexts, readoutTexts;
     std::vector<QLabel*> captions;
+    // A caption without a place of its own reaches to the next control and is one line high.
     auto addCaption = [&](QWidget* parent, const char* text, int x, int y, int room) {
         auto* caption = new QLabel(QString::fromLatin1(text), parent);
         caption->setGeometry(x, y, room, QFontMetrics(font).height());
         captions.push_back(caption);
         captionTexts.push_back({caption, {caption->text()}});
+        return caption;
     };
 
     for (const TrackBarRow& row : kRows) {
@@ -462,8 +472,8 @@ void TForm1::buildPanel() {
         connect(swatch, &ColorSwatch::pressed, this, [this](ColorSwatch* s) { Shp_ColorMouseDown(s); });
     }
 
-    addCaption(Pnl_Bottom, "Back Color:", 316, 10, 380 - 316 - 2);
-    captions.back()->setObjectName("Label5");
+    QLabel* label5 = addCaption(Pnl_Bottom, "Back Color:", 316, 10, 59);
+    label5->setObjectName("Label5");
 
     auto makeButton = [&](const char* name, const char* caption, Place p) {
         auto* b = new QPushButton(QString::fromLatin1(caption), Pnl_Bottom);
@@ -482,6 +492,7 @@ void TForm1::buildPanel() {
     QWidget* textGroup = groupBoxes[5];
     Edt_TextData = new QLineEdit(QString::fromLatin1(kTextStart), textGroup);
     Edt_TextData->setObjectName("Edt_TextData");
+    shownTextData_ = Edt_TextData->text();
     Edt_TextData->setValidator(new LabelTextValidator(Edt_TextData));
     Edt_TextData->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edt_TextData->setEnabled(false); // the show sequence enables it
@@ -506,6 +517,7 @@ void TForm1::buildPanel() {
     const QFont panelFont = fittingFont(font, captionTexts);
     setFont(panelFont);
     for (QLabel* caption : captions) caption->resize(caption->width(), QFontMetrics(panelFont).height());
+    label5->setGeometry(316, 10, 59, 12);
     QFont bold = panelFont;
     bold.setBold(true);
     const QFont readoutFont = fittingFont(bold, readoutTexts);
@@ -550,7 +562,13 @@ void TForm1::buildPanel() {
         connect(checkBox(box), &QCheckBox::toggled, this, [this, h = handler] { (this->*h)(); });
     connect(Cmb_TextSize, &QComboBox::currentIndexChanged, this, [this] { Cmb_TextSizeChange(); });
     connect(Cmb_TextDir, &QComboBox::currentIndexChanged, this, [this] { Cmb_TextDirChange(); });
-    connect(Edt_TextData, &QLineEdit::textChanged, this, [this] { Edt_TextDataChange(); });
+    // The field reports a refused keystroke as a change to the same text; only a real change
+    // draws.
+    connect(Edt_TextData, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == shownTextData_) return;
+        shownTextData_ = text;
+        Edt_TextDataChange();
+    });
     connect(Btn_RBT_Test, &QPushButton::clicked, this, [this] { Btn_RBT_TestClick(); });
     connect(Btn_Exit, &QPushButton::clicked, this, [this] { Btn_ExitClick(); });
     connect(Btn_Load, &QPushButton::clicked, this, [this] { Btn_LoadClick(); });

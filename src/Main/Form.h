@@ -163,6 +163,7 @@ private:
     bool shown_ = false;
     bool framePending_ = false;
     std::uint64_t frames_ = 0;
+    QString shownTextData_; // the edit field's text at its last change
 };
 
 // A colour swatch: a small rectangle filled with its colour, outlined in black. Any mouse
