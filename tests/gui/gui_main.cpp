@@ -8,6 +8,10 @@
 
 #include "gui/Warnings.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("XDG_RUNTIME_DIR", QByteArray("/tmp/kelvane-test-runtime"));
@@ -17,5 +21,11 @@ int main(int argc, char** argv) {
     kelvane::test::installWarningCatcher();
     QApplication app(argc, argv);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks now, while the GL driver is still loaded: at exit it is unloaded first
+    // and its own allocations could no longer be told apart from ours.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }

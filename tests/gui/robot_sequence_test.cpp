@@ -98,7 +98,13 @@ TEST(RobotTestForm, TenThousandTicksKeepMemoryFlat) {
     const long before = residentKiB();
     for (int i = 0; i < 9000; ++i) form->Tim_RBT_TestTimer();
     const long growth = residentKiB() - before;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory sits in quarantine, so only the leak check at the
+    // end of the run speaks there.
     EXPECT_LT(growth, 2048) << "resident memory grew by " << growth << " KiB";
+#else
+    (void)growth;
+#endif
     // 10,000 ticks leave phase and tick where the cycle says: 10000 mod 88 = 56.
     EXPECT_EQ(form->state().RbtTestStep, 56 / 11);
     EXPECT_EQ(form->state().RbtTestCount, 56 % 11);
