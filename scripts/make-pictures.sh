@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Draws the user guide's pictures (docs/) and the desktop icon (share/icons/) with
+# kelvane-snapshot. Needs no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+build=${KELVANE_BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
+cmake --build "$build" --target kelvane-snapshot
+snap=$build/kelvane-snapshot
+half=(--size 340x152)
+
+mkdir -p docs
+"$snap" -o docs/viewer.png
+"$snap" -o docs/arms.png "${half[@]}" Tkb_RBT_R1Axis=100 Chk_RBT_R1_Wafer=1 Tkb_RBT_R2Axis=100 Chk_RBT_R2_Wafer=1
+"$snap" -o docs/grid.png "${half[@]}" Chk_RBT_MultiDraw=1 Chk_RBT_DualArm=1 Tkb_RBT_R1Axis=60 Tkb_RBT_TAxis=300
+"$snap" -o docs/label.png "${half[@]}" Cmb_TextDir=Y Tkb_Z_Angle=-600 'Edt_TextData=Kelvane'
+"$snap" -o docs/frames.png "${half[@]}" Chk_DrawFill=0 Chk_Light1=0 Chk_Light2=0 \
+  'Shp_Color_Back=#203040' 'Shp_Color_Frame=#E0E0E0' Tkb_X_Angle=300
+
+# Four moments of the robot test: arm out, wafer carried back, travel and turn, arm out again.
+cycle=$(mktemp -d)
+trap 'rm -rf "$cycle"' EXIT
+"$snap" --sequence "$cycle" "${half[@]}"
+for tick in 10 26 38 54; do cp "$cycle/frame-$tick.png" "docs/test-$tick.png"; done
+
+mkdir -p share/icons
+"$snap" -o share/icons/kelvane.png --size 256x256 Chk_DrawText=0 Tkb_Zoom=-160 \
+  Tkb_X_Angle=400 Tkb_Z_Angle=-550 Tkb_X_Shift=-8 Tkb_Y_Shift=5 Tkb_Z_Shift=-6 \
+  Tkb_RBT_R1Axis=100 Tkb_RBT_R2Axis=60 Chk_RBT_R1_Wafer=1 Chk_RBT_R2_Wafer=1
+echo "Pictures written to docs/ and share/icons/."
