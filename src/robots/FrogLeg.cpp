@@ -1,4 +1,4 @@
-#include "render/Renderer.h"
+#include "robots/Parts.h"
 
 #include <algorithm>
 
@@ -11,14 +11,6 @@ constexpr float kArmThick = 0.008f; // thickness of every arm
 constexpr float kShoulder = 0.01f;  // sideways offset of each shoulder from the turning axis
 constexpr float kAcross = 0.01f;    // offset of the forearm joints across the upper arm
 constexpr float kHubTop = 0.27f;    // column 0.26 plus the hub disc 0.01
-
-constexpr float kHandWidth = 0.08f;
-constexpr float kHandLength = 0.14f;
-constexpr float kHandThickness = 0.005f;
-constexpr float kHandRadius = 0.03f;
-constexpr float kWaferRadius = 0.05f;
-constexpr float kWaferThickness = 0.005f;
-constexpr float kWaferAhead = 0.09f;
 
 struct Vec2 {
     float x, z;
@@ -53,50 +45,15 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     const float handBase = kHubTop + lift + kArmThick + 0.0002f;
     const float waferBase = kHubTop + lift + kArmThick + 0.005f + 0.0003f;
 
-    const auto cylinder = [&](float z, float base, float radius, float height, ColorValue color) {
-        obj.PosX = 0.0f;
-        obj.PosZ = z;
-        obj.PosY = base;
-        obj.Radius = radius;
-        obj.SizeY = height;
-        obj.FillColor = color;
-        DrawCylinder(obj);
+    robot_parts::Parts part(*this, obj);
+    const auto arm = [&](Vec2 centre, float turn, float layer) {
+        part.link(centre.x, centre.z, turn, layer, kArm, kArmThick, kArmRadius);
     };
     const auto box = [&](Vec2 at, float centre, float sx, float sz, float sy, float turn) {
-        obj.PosX = at.x;
-        obj.PosZ = at.z;
-        obj.PosY = centre;
-        obj.SizeX = sx;
-        obj.SizeZ = sz;
-        obj.SizeY = sy;
-        obj.RotY = turn;
-        DrawBox(obj);
+        part.box(at.x, at.z, centre, sx, sz, sy, turn);
     };
-    const auto arm = [&](Vec2 centre, float turn, float layer) {
-        obj.PosX = 0.0f;
-        obj.PosZ = 0.0f;
-        obj.PosY = layer;
-        obj.SizeX = kArm;
-        obj.SizeY = kArmThick;
-        obj.Radius = kArmRadius;
-        gl_.pushMatrix();
-        gl_.translatef(centre.x, 0.0f, centre.z);
-        gl_.rotatef(turn, 0.0f, 1.0f, 0.0f);
-        DrawOblong(obj);
-        gl_.popMatrix();
-    };
-    const auto hand = [&](float z, float turn) {
-        obj.PosX = 0.0f;
-        obj.PosZ = z;
-        obj.PosY = handBase;
-        obj.SizeX = kHandWidth;
-        obj.SizeZ = kHandLength;
-        obj.SizeY = kHandThickness;
-        obj.Radius = kHandRadius;
-        obj.RotY = turn;
-        obj.FillColor = obj.HandColor;
-        DrawHand(obj);
-    };
+    using robot_parts::kWaferAhead;
+
     // A pair of forearms from the elbows (joints kAcross to one side of each upper arm) to a
     // hand. `side` is +1 for the front pair, -1 for the rear one; `out` whether that hand
     // is the extending one.
@@ -125,10 +82,11 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     gl_.pushMatrix();
     gl_.translatef(obj.PosX + s_.XAxis, obj.PosY, obj.PosZ);
 
-    cylinder(0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
-    cylinder(0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
+    part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
+    part.cylinder(0.0f, 0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
     gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
-    cylinder(0.0f, kHubTop + 0.0001f, 1.5f * kArmRadius, kArmThick + lift + 0.0015f, body);
+    part.cylinder(0.0f, 0.0f, kHubTop + 0.0001f, 1.5f * kArmRadius, kArmThick + lift + 0.0015f,
+                  body); // lift shaft
 
     // Upper arms, swung symmetrically by th from the two shoulders, each with its elbow block.
     const Vec2 rightMid = rotated(th, kArm / 2, 0.0f);
@@ -145,19 +103,15 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     // Front: forearms, plate, hand and wafer.
     forearms(1.0f, frontOut);
     box({0.0f, front + 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
-    hand(front + 0.05f, 0.0f);
-    if (obj.R1Wafer == 1)
-        cylinder(front + 0.05f + kWaferAhead, waferBase, kWaferRadius, kWaferThickness,
-                 obj.WaferColor);
+    part.hand(front + 0.05f, handBase, 0.0f);
+    if (obj.R1Wafer == 1) part.wafer(front + 0.05f + kWaferAhead, waferBase);
 
     // Rear: the same, pointing the other way.
     obj.FillColor = body;
     forearms(-1.0f, !frontOut);
     box({0.0f, rear - 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
-    hand(rear - 0.05f, 180.0f);
-    if (obj.R2Wafer == 1)
-        cylinder(rear - 0.05f - kWaferAhead, waferBase, kWaferRadius, kWaferThickness,
-                 obj.WaferColor);
+    part.hand(rear - 0.05f, handBase, 180.0f);
+    if (obj.R2Wafer == 1) part.wafer(rear - 0.05f - kWaferAhead, waferBase);
 
     gl_.popMatrix();
 }

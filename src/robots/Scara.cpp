@@ -1,4 +1,4 @@
-#include "render/Renderer.h"
+#include "robots/Parts.h"
 
 #include <algorithm>
 
@@ -8,15 +8,6 @@ namespace {
 constexpr float kLink = 0.1f;        // joint distance of every link
 constexpr float kLinkRadius = 0.03f; // end radius of every link
 constexpr float kArm2Shoulder = -0.03f;
-
-// Hand and wafer: the same on both robot models.
-constexpr float kHandWidth = 0.08f;
-constexpr float kHandLength = 0.14f;
-constexpr float kHandThickness = 0.005f;
-constexpr float kHandRadius = 0.03f;
-constexpr float kWaferRadius = 0.05f;
-constexpr float kWaferThickness = 0.005f;
-constexpr float kWaferAhead = 0.09f; // wafer centre ahead of the hand's wrist
 
 } // namespace
 
@@ -39,64 +30,24 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
     Rotate2D(p, qb, th2, 0.07f, 0.0f);
     const float w2 = qa + qb;
 
-    const auto cylinder = [&](float x, float z, float base, float radius, float height,
-                              ColorValue color) {
-        obj.PosX = x;
-        obj.PosZ = z;
-        obj.PosY = base;
-        obj.Radius = radius;
-        obj.SizeY = height;
-        obj.FillColor = color;
-        DrawCylinder(obj);
-    };
-    const auto box = [&](float x, float z, float centre, float sx, float sz, float sy) {
-        obj.PosX = x;
-        obj.PosZ = z;
-        obj.PosY = centre;
-        obj.SizeX = sx;
-        obj.SizeZ = sz;
-        obj.SizeY = sy;
-        obj.RotY = 0.0f;
-        DrawBox(obj);
-    };
+    robot_parts::Parts part(*this, obj);
     // A link leaving joint (jx, jz) at plane angle a, drawn turned about its own middle.
     const auto link = [&](float jx, float jz, float a, float turn, float centre, float thick) {
         float cx, cz;
         Rotate2D(cx, cz, a, kLink * 0.5f, 0.0f);
-        obj.PosX = 0.0f;
-        obj.PosZ = 0.0f;
-        obj.PosY = centre;
-        obj.SizeX = kLink;
-        obj.SizeY = thick;
-        obj.Radius = kLinkRadius;
-        gl_.pushMatrix();
-        gl_.translatef(jx + cx, 0.0f, jz + cz);
-        gl_.rotatef(turn, 0.0f, 1.0f, 0.0f);
-        DrawOblong(obj);
-        gl_.popMatrix();
+        part.link(jx + cx, jz + cz, turn, centre, kLink, thick, kLinkRadius);
     };
-    const auto hand = [&](float z, float base) {
-        obj.PosX = 0.0f;
-        obj.PosZ = z;
-        obj.PosY = base;
-        obj.SizeX = kHandWidth;
-        obj.SizeZ = kHandLength;
-        obj.SizeY = kHandThickness;
-        obj.Radius = kHandRadius;
-        obj.RotY = 0.0f;
-        obj.FillColor = obj.HandColor;
-        DrawHand(obj);
+    const auto box = [&](float x, float z, float centre, float sx, float sz, float sy) {
+        part.box(x, z, centre, sx, sz, sy, 0.0f);
     };
-    const auto wafer = [&](float z, float base) {
-        cylinder(0.0f, z + kWaferAhead, base, kWaferRadius, kWaferThickness, obj.WaferColor);
-    };
+    using robot_parts::kWaferAhead;
 
     gl_.pushMatrix();
     gl_.translatef(obj.PosX + s_.XAxis, obj.PosY, obj.PosZ);
 
-    cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.25f, body); // base column, does not turn
+    part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.25f, body); // base column, does not turn
     gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
-    cylinder(0.0f, 0.0f, 0.16f + s_.ZAxis, 0.08f, 0.1f, body); // lifting column
+    part.cylinder(0.0f, 0.0f, 0.16f + s_.ZAxis, 0.08f, 0.1f, body); // lifting column
 
     // Arm 1: link 1 leaves the shoulder at th1, link 2 folds back at 180 - th1, so the wrist
     // runs along z over the shoulder. Each further layer is lifted another 0.0001.
@@ -105,8 +56,9 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
     link(e, 0.0f, th1, -th1, top + 0.01f + 0.0001f, 0.02f);
     link(e + ex, ez, 180.0f - th1, th1, top + 0.02f + 0.005f + 0.0002f, 0.01f);
     if (dual) box(0.01f, w1, top + 0.03f + 0.0025f + 0.0003f, 0.08f, 0.05f, 0.005f);
-    hand(w1, dual ? top + 0.035f + 0.0004f : top + 0.03f + 0.0003f);
-    if (obj.R1Wafer == 1) wafer(w1, dual ? top + 0.04f + 0.0005f : top + 0.035f + 0.0005f);
+    part.hand(w1, dual ? top + 0.035f + 0.0004f : top + 0.03f + 0.0003f, 0.0f);
+    if (obj.R1Wafer == 1)
+        part.wafer(w1 + kWaferAhead, dual ? top + 0.04f + 0.0005f : top + 0.035f + 0.0005f);
 
     if (dual) {
         // Arm 2 mirrors arm 1 on the other side, one layer lower; its hand is carried over
@@ -115,12 +67,12 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
         Rotate2D(ex, ez, 180.0f - th2, kLink, 0.0f);
         link(kArm2Shoulder, 0.0f, 180.0f - th2, -(180.0f - th2), top + 0.005f + 0.0001f, 0.01f);
         link(kArm2Shoulder + ex, ez, th2, -th2, top + 0.01f + 0.0025f + 0.0002f, 0.005f);
-        cylinder(kArm2Shoulder, w2, top + 0.015f + 0.0003f, 0.03f, 0.005f, body); // wrist hub
-        box(-0.035f, w2, top + 0.02f + 0.0025f + 0.0004f, 0.06f, 0.05f, 0.005f);  // lower plate
-        box(-0.06f, w2, top + 0.025f + 0.01f + 0.0005f, 0.01f, 0.05f, 0.02f);     // riser
-        box(-0.02f, w2, top + 0.045f + 0.0025f + 0.0006f, 0.09f, 0.05f, 0.005f);  // upper plate
-        hand(w2, top + 0.05f + 0.0007f);
-        if (obj.R2Wafer == 1) wafer(w2, top + 0.055f + 0.0008f);
+        part.cylinder(kArm2Shoulder, w2, top + 0.015f + 0.0003f, 0.03f, 0.005f, body); // wrist hub
+        box(-0.035f, w2, top + 0.02f + 0.0025f + 0.0004f, 0.06f, 0.05f, 0.005f); // lower plate
+        box(-0.06f, w2, top + 0.025f + 0.01f + 0.0005f, 0.01f, 0.05f, 0.02f);    // riser
+        box(-0.02f, w2, top + 0.045f + 0.0025f + 0.0006f, 0.09f, 0.05f, 0.005f); // upper plate
+        part.hand(w2, top + 0.05f + 0.0007f, 0.0f);
+        if (obj.R2Wafer == 1) part.wafer(w2 + kWaferAhead, top + 0.055f + 0.0008f);
     }
 
     gl_.popMatrix();

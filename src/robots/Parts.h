@@ -1,0 +1,85 @@
+#pragma once
+// What both robot models are built from: the fork hand and wafer they share, and a writer
+// that sets one part's fields in the robot's own copy of the record and draws it.
+#include "render/Renderer.h"
+
+namespace kelvane::robot_parts {
+
+inline constexpr float kHandWidth = 0.08f;
+inline constexpr float kHandLength = 0.14f;
+inline constexpr float kHandThickness = 0.005f;
+inline constexpr float kHandRadius = 0.03f;
+inline constexpr float kWaferRadius = 0.05f;
+inline constexpr float kWaferThickness = 0.005f;
+inline constexpr float kWaferAhead = 0.09f; // wafer centre ahead of the hand's wrist
+
+class Parts {
+  public:
+    Parts(Renderer& renderer, DrawObj& obj) : r_(renderer), obj_(obj) {}
+
+    // An upright cylinder standing on `base` at (x, z).
+    void cylinder(float x, float z, float base, float radius, float height, ColorValue color) {
+        obj_.PosX = x;
+        obj_.PosZ = z;
+        obj_.PosY = base;
+        obj_.Radius = radius;
+        obj_.SizeY = height;
+        obj_.FillColor = color;
+        r_.DrawCylinder(obj_);
+    }
+
+    // A box centred at height `centre` over (x, z), turned about the vertical by `turn`.
+    void box(float x, float z, float centre, float sx, float sz, float sy, float turn) {
+        obj_.PosX = x;
+        obj_.PosZ = z;
+        obj_.PosY = centre;
+        obj_.SizeX = sx;
+        obj_.SizeZ = sz;
+        obj_.SizeY = sy;
+        obj_.RotY = turn;
+        r_.DrawBox(obj_);
+    }
+
+    // An arm link: an oblong centred over (x, z) at height `centre`, turned about its own
+    // middle by `turn` (GL sense) inside its own matrix push and pop.
+    void link(float x, float z, float turn, float centre, float length, float thickness,
+              float radius) {
+        obj_.PosX = 0.0f;
+        obj_.PosZ = 0.0f;
+        obj_.PosY = centre;
+        obj_.SizeX = length;
+        obj_.SizeY = thickness;
+        obj_.Radius = radius;
+        GlApi& gl = r_.gl();
+        gl.pushMatrix();
+        gl.translatef(x, 0.0f, z);
+        gl.rotatef(turn, 0.0f, 1.0f, 0.0f);
+        r_.DrawOblong(obj_);
+        gl.popMatrix();
+    }
+
+    // The fork hand with its wrist on the centre line at z, underside at `base`.
+    void hand(float z, float base, float turn) {
+        obj_.PosX = 0.0f;
+        obj_.PosZ = z;
+        obj_.PosY = base;
+        obj_.SizeX = kHandWidth;
+        obj_.SizeZ = kHandLength;
+        obj_.SizeY = kHandThickness;
+        obj_.Radius = kHandRadius;
+        obj_.RotY = turn;
+        obj_.FillColor = obj_.HandColor;
+        r_.DrawHand(obj_);
+    }
+
+    // A wafer centred on the centre line at z, lying on `base`.
+    void wafer(float z, float base) {
+        cylinder(0.0f, z, base, kWaferRadius, kWaferThickness, obj_.WaferColor);
+    }
+
+  private:
+    Renderer& r_;
+    DrawObj& obj_;
+};
+
+} // namespace kelvane::robot_parts
