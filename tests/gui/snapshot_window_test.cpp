@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -50,9 +51,8 @@ bool applySetting(TForm1& form, const std::string& setting) {
     return false;
 }
 
-QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
-    QStringList args = {QStringLiteral("-o"), file};
-    for (const auto& s : settings) args << QString::fromStdString(s);
+// Runs the tool with no display; false with a test failure when it fails.
+bool runSnapshot(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -61,8 +61,15 @@ QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
     p.start(QStringLiteral(KELVANE_SNAPSHOT_EXE), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "kelvane-snapshot failed: " << p.readAllStandardError().toStdString();
-        return {};
+        return false;
     }
+    return true;
+}
+
+QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
+    QStringList args = {QStringLiteral("-o"), file};
+    for (const auto& s : settings) args << QString::fromStdString(s);
+    if (!runSnapshot(args)) return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -109,6 +116,36 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
             tool.save(QString::fromLatin1(scene.name) + ".snapshot.png");
         }
     }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+// The tool's robot-test frames against the window running the test tick by tick.
+TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(runSnapshot({QStringLiteral("--sequence"), dir.path()}));
+
+    qtWarnings().clear();
+    TForm1 form;
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    form.Btn_RBT_TestClick();
+    form.robotTestTimer().stop(); // the ticks come from here, one at a time
+    const std::set<int> looked = {0, 10, 26, 38, 54, 70, 87};
+    for (int tick = 0; tick < 88; ++tick) {
+        form.Tim_RBT_TestTimer();
+        if (!looked.count(tick)) continue;
+        SCOPED_TRACE(tick);
+        QTest::qWait(20);
+        const QImage window = grabView(form);
+        const QImage tool =
+            QImage(dir.filePath(QString::asprintf("frame-%02d.png", tick))).convertToFormat(QImage::Format_RGB32);
+        const PixelDiff diff = compare(tool, window);
+        std::printf("sequence against window, tick %d: %s\n", tick, diff.describe().c_str());
+        EXPECT_TRUE(diff.matches()) << diff.describe();
+    }
+    form.Btn_RBT_TestClick();
+    form.close();
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
 

@@ -115,3 +115,17 @@ TEST(SnapshotSequence, TicksDrawWhatTheControlsThenHold) {
     EXPECT_TRUE(compareImages(frames[87], home).matches())
         << compareImages(frames[87], home).describe();
 }
+
+// Without the view turning, a tick shows the frame of its last control change, drawn before
+// the tick moved the label: the label bobs one tick late, and a tick that changes nothing
+// leaves the picture as it was.
+TEST(SnapshotSequence, WithoutRotationATickShowsItsLastChange) {
+    std::vector<Image> frames;
+    renderSequence(controlsFor({"Chk_RBT_Test_Rotate=0"}), kRefWidth, kRefHeight,
+                   [&](int, const Image& image) { frames.push_back(image); });
+    ASSERT_EQ(frames.size(), 88u);
+    // Tick 0 sets arm 1 to 0 again: nothing changes.
+    EXPECT_EQ(frames[0].rgb, render({}).rgb);
+    // Tick 1 moves arm 1 to 10 while the label still sits at the offset of tick 0, zero.
+    EXPECT_EQ(frames[1].rgb, render({"Tkb_RBT_R1Axis=10"}).rgb);
+}
