@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Draws the user guide's pictures (docs/) and the desktop icon (share/icons/) with
-# kelvane-snapshot. Needs no display.
+# kelvane-snapshot, which needs no display; the one picture of the whole window with its
+# control panel is taken on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-build=${KELVANE_BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
-cmake --build "$build" --target kelvane-snapshot
+build=${KELVANE_BUILD_DIR:-build/pictures}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=ON >/dev/null
+cmake --build "$build" --target kelvane-snapshot window_shot
 snap=$build/kelvane-snapshot
 half=(--size 340x152)
+close=(Tkb_Zoom=-40 Tkb_X_Angle=250 Tkb_Z_Shift=-8 Chk_DrawText=0) # the robots up close
 
 mkdir -p docs
 "$snap" -o docs/viewer.png
-"$snap" -o docs/arms.png "${half[@]}" Tkb_RBT_R1Axis=100 Chk_RBT_R1_Wafer=1 Tkb_RBT_R2Axis=100 Chk_RBT_R2_Wafer=1
+"$snap" -o docs/arms.png "${half[@]}" "${close[@]}" Tkb_RBT_R1Axis=100 Chk_RBT_R1_Wafer=1 Tkb_RBT_R2Axis=100 Chk_RBT_R2_Wafer=1
 "$snap" -o docs/grid.png "${half[@]}" Chk_RBT_MultiDraw=1 Chk_RBT_DualArm=1 Tkb_RBT_R1Axis=60 Tkb_RBT_TAxis=300
 "$snap" -o docs/label.png "${half[@]}" Cmb_TextDir=Y Tkb_Z_Angle=-600 'Edt_TextData=Kelvane'
 "$snap" -o docs/frames.png "${half[@]}" Chk_DrawFill=0 Chk_Light1=0 Chk_Light2=0 \
@@ -21,8 +23,13 @@ mkdir -p docs
 # Four moments of the robot test: arm out, wafer carried back, travel and turn, arm out again.
 cycle=$(mktemp -d)
 trap 'rm -rf "$cycle"' EXIT
-"$snap" --sequence "$cycle" "${half[@]}"
+"$snap" --sequence "$cycle" "${half[@]}" "${close[@]}" Tkb_X_Shift=-20 Chk_RBT_Test_Rotate=0
 for tick in 10 26 38 54; do cp "$cycle/frame-$tick.png" "docs/test-$tick.png"; done
+
+# The window as it looks with the control panel unfolded.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/kelvane-runtime-$(id -u)}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+xvfb-run -a -s '-screen 0 1280x1024x24' "$build/bench/window_shot" docs/window.png --unfold
 
 mkdir -p share/icons
 "$snap" -o share/icons/kelvane.png --size 256x256 Chk_DrawText=0 Tkb_Zoom=-160 \
