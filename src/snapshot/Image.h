@@ -11,7 +11,7 @@ namespace kelvane::snapshot {
 
 // A failure the user must hear about, with a message that names the problem.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

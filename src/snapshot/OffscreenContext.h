@@ -9,7 +9,7 @@
 namespace kelvane::snapshot {
 
 class OffscreenContext {
-public:
+  public:
     // Throws Error when no context or no buffer of this size can be made.
     OffscreenContext(int width, int height);
     ~OffscreenContext();
@@ -22,7 +22,7 @@ public:
     // Waits for the drawing to end and returns the picture, top row first, as on screen.
     Image read() const;
 
-private:
+  private:
     int width_;
     int height_;
     std::vector<std::uint8_t> buffer_; // RGBA, top row first

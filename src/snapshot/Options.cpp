@@ -18,7 +18,9 @@ constexpr const char* kTextData = "Edt_TextData";
 constexpr const char* kTextSize = "Cmb_TextSize";
 constexpr const char* kTextDir = "Cmb_TextDir";
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 // A whole decimal integer with an optional sign; values beyond any track bar's range
 // saturate, as the track bar will clamp them anyway.
@@ -39,8 +41,7 @@ std::optional<int> parseInteger(std::string_view text) {
 std::optional<std::uint32_t> parseHex(std::string_view digits) {
     if (digits.empty() || digits.size() > 6) return std::nullopt;
     std::uint32_t value = 0;
-    const auto [end, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return value;
 }
@@ -163,8 +164,8 @@ struct Parser {
         ControlValues& c = options.controls;
         // The orthographic switch gives the zoom its own range and start, as in the viewer.
         if (c[CheckBox::Ortho])
-            c[TrackBar::Zoom] = zoom ? std::clamp(*zoom, kOrthoZoomMinimum, kOrthoZoomMaximum)
-                                     : kOrthoZoomStart;
+            c[TrackBar::Zoom] =
+                zoom ? std::clamp(*zoom, kOrthoZoomMinimum, kOrthoZoomMaximum) : kOrthoZoomStart;
         else if (zoom)
             c[TrackBar::Zoom] = clampPosition(TrackBar::Zoom, *zoom);
         if (!options.help && options.output.empty() && options.sequenceDir.empty())
@@ -181,21 +182,30 @@ bool labelTextFromUtf8(const std::string& utf8, std::string& out) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::uint32_t cp = 0;
-        std::size_t len = 0;
-        std::uint32_t least = 0;
-        if (lead < 0x80) cp = lead, len = 1, least = 0;
-        else if ((lead & 0xE0) == 0xC0) cp = lead & 0x1F, len = 2, least = 0x80;
-        else if ((lead & 0xF0) == 0xE0) cp = lead & 0x0F, len = 3, least = 0x800;
-        else if ((lead & 0xF8) == 0xF0) cp = lead & 0x07, len = 4, least = 0x10000;
-        else return false;
+        // The lead byte's high bits give the sequence length; the smallest code point of each
+        // length rules out overlong forms.
+        struct Form {
+            unsigned char mask, bits;
+            std::size_t len;
+            std::uint32_t least;
+        };
+        constexpr Form kForms[] = {{0x80, 0x00, 1, 0},
+                                   {0xE0, 0xC0, 2, 0x80},
+                                   {0xF0, 0xE0, 3, 0x800},
+                                   {0xF8, 0xF0, 4, 0x10000}};
+        const Form* form = nullptr;
+        for (const Form& f : kForms)
+            if ((lead & f.mask) == f.bits) form = &f;
+        if (!form) return false;
+        const std::size_t len = form->len;
+        std::uint32_t cp = lead & static_cast<unsigned char>(~form->mask);
         if (i + len > utf8.size()) return false;
         for (std::size_t k = 1; k < len; ++k) {
             const auto cont = static_cast<unsigned char>(utf8[i + k]);
             if ((cont & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (cont & 0x3F);
         }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < form->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += len;
         if (out.size() >= kTextMaxLength) return false;
         // As the viewer's edit field: a character the font cannot draw takes its slot as a
@@ -247,9 +257,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             return args[++i];
         };
         auto is = [&](std::string_view option) {
-            return arg == option || (arg.size() > option.size() &&
-                                     arg.compare(0, option.size(), option) == 0 &&
-                                     arg[option.size()] == '=');
+            return arg == option ||
+                   (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 &&
+                    arg[option.size()] == '=');
         };
         if (arg == "--") {
             settingsOnly = true;
@@ -264,7 +274,8 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);
-            if (!size) throw Error("malformed size " + quoted(text) + ": expected WxH, e.g. 681x304");
+            if (!size)
+                throw Error("malformed size " + quoted(text) + ": expected WxH, e.g. 681x304");
             if (size->first < 1 || size->second < 1 || size->first > kMaxSide ||
                 size->second > kMaxSide)
                 throw Error("size " + quoted(text) + " out of range: each side must be 1 to " +

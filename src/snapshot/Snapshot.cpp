@@ -17,7 +17,7 @@ namespace {
 // picture as it was. The frame of the last change is what counts: `shown` keeps the state it
 // would be drawn from.
 class SequenceControls final : public RobotTestControls {
-public:
+  public:
     SequenceControls(ControlValues& values, ViewState& state, ViewState& shown)
         : v_(values), s_(state), shown_(shown) {}
 
@@ -38,7 +38,7 @@ public:
         handle();
     }
 
-private:
+  private:
     void handle() {
         ReadControls(v_, s_);
         shown_ = s_;
@@ -53,7 +53,9 @@ private:
 // The locked label is drawn before a frame sets the lights, so it is lit as the frame before
 // left them; the window has always drawn a frame before. One frame first settles that state
 // for these settings, as the window's redraw after a change does.
-void settle(Renderer& renderer) { renderer.RenderFrame(); }
+void settle(Renderer& renderer) {
+    renderer.RenderFrame();
+}
 
 } // namespace
 

@@ -19,8 +19,8 @@ void makeDirectory(const std::string& dir) {
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    throw Error("cannot create the directory '" + dir + "': " +
-                std::strerror(err == EEXIST ? ENOTDIR : err));
+    throw Error("cannot create the directory '" + dir +
+                "': " + std::strerror(err == EEXIST ? ENOTDIR : err));
 }
 
 } // namespace
@@ -36,8 +36,7 @@ int main(int argc, char* argv[]) {
             makeDirectory(options.sequenceDir);
             renderSequence(options.controls, options.width, options.height,
                            [&](int tick, const Image& image) {
-                               writePng(options.sequenceDir + "/" + sequenceFrameName(tick),
-                                        image);
+                               writePng(options.sequenceDir + "/" + sequenceFrameName(tick), image);
                            });
         } else {
             writePng(options.output, renderFrame(options.controls, options.width, options.height));

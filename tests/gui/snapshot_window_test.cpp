@@ -68,7 +68,8 @@ bool runSnapshot(const QStringList& args) {
 
 QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
     QStringList args = {QStringLiteral("-o"), file};
-    for (const auto& s : settings) args << QString::fromStdString(s);
+    for (const auto& s : settings)
+        args << QString::fromStdString(s);
     if (!runSnapshot(args)) return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
@@ -89,13 +90,19 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     qtWarnings().clear();
-    for (const SnapshotScene& scene : snapshotScenes()) {
+    // The reference scenes, and two settings the window handles on its own: characters
+    // outside the font, and the orthographic switch with its zoom range.
+    std::vector<SnapshotScene> scenes = snapshotScenes();
+    scenes.push_back({"label_outside_font", {"Edt_TextData=Größe 0.5 µm"}});
+    scenes.push_back({"ortho", {"Chk_Ortho=1", "Tkb_Zoom=80"}});
+    for (const SnapshotScene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         TForm1 form;
         ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
         ASSERT_TRUE(showAndSettle(form));
         bool colour = false;
-        for (const auto& s : scene.settings) colour |= applySetting(form, s);
+        for (const auto& s : scene.settings)
+            colour |= applySetting(form, s);
         if (colour) {
             form.InitGL();
             form.SetProjection();
@@ -106,7 +113,8 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
         form.close();
 
         // The tool's default size is the window's start view.
-        const QImage tool = snapshot(scene.settings, dir.filePath(QString::fromLatin1(scene.name) + ".png"));
+        const QImage tool =
+            snapshot(scene.settings, dir.filePath(QString::fromLatin1(scene.name) + ".png"));
         ASSERT_EQ(tool.size(), window.size());
         const PixelDiff diff = compare(tool, window);
         std::printf("snapshot against window, %s: %s\n", scene.name, diff.describe().c_str());
@@ -138,8 +146,8 @@ TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
         SCOPED_TRACE(tick);
         QTest::qWait(20);
         const QImage window = grabView(form);
-        const QImage tool =
-            QImage(dir.filePath(QString::asprintf("frame-%02d.png", tick))).convertToFormat(QImage::Format_RGB32);
+        const QImage tool = QImage(dir.filePath(QString::asprintf("frame-%02d.png", tick)))
+                                .convertToFormat(QImage::Format_RGB32);
         const PixelDiff diff = compare(tool, window);
         std::printf("sequence against window, tick %d: %s\n", tick, diff.describe().c_str());
         EXPECT_TRUE(diff.matches()) << diff.describe();

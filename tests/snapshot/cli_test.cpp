@@ -29,7 +29,7 @@ struct ToolRun {
 };
 
 class SnapshotCli : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -51,18 +51,22 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         auto cstrings = [](std::vector<std::string>& v) {
             std::vector<char*> p;
-            for (auto& s : v) p.push_back(s.data());
+            for (auto& s : v)
+                p.push_back(s.data());
             p.push_back(nullptr);
             return p;
         };
         auto argp = cstrings(argv);
         auto envp = cstrings(env);
 
-        const std::string outPath = (dir / ".stdout").string(), errPath = (dir / ".stderr").string();
+        const std::string outPath = (dir / ".stdout").string(),
+                          errPath = (dir / ".stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         // The tool runs in the test's directory so that relative outputs land there.
         const std::string cwd = dir.string();
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
@@ -110,8 +114,13 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
         {"good, every kind",
          {"--size=64x48", "--output", "all.png", "Shp_Color_Back=0x302010", "Cmb_TextSize=S",
           "Cmb_TextDir=Z", "Edt_TextData=Grüße", "Chk_Ortho=1", "Tkb_Zoom=100"},
-         0, {}, {"all.png"}},
-        {"out of range clamps", {"-o", "far.png", "Tkb_RBT_XAxis=123456", "Tkb_Zoom=-3000"}, 0, {},
+         0,
+         {},
+         {"all.png"}},
+        {"out of range clamps",
+         {"-o", "far.png", "Tkb_RBT_XAxis=123456", "Tkb_Zoom=-3000"},
+         0,
+         {},
          {"far.png"}},
         {"unknown name",
          {"-o", "x.png", "Tkb_RBT_R1Axis=10", "Tkb_RBT_R3Axis=10"},
@@ -121,23 +130,48 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
          {}},
         {"unknown option", {"-o", "x.png", "--zoom=3"}, 2, {"unknown option '--zoom=3'"}, {}},
         {"no value", {"-o", "x.png", "Tkb_Zoom"}, 2, {"NAME=VALUE", "'Tkb_Zoom'"}, {}},
-        {"malformed position", {"-o", "x.png", "Tkb_Zoom=1.5"}, 2, {"malformed value '1.5' for Tkb_Zoom"}, {}},
-        {"malformed empty", {"-o", "x.png", "Tkb_Zoom="}, 2, {"malformed value '' for Tkb_Zoom"}, {}},
+        {"malformed position",
+         {"-o", "x.png", "Tkb_Zoom=1.5"},
+         2,
+         {"malformed value '1.5' for Tkb_Zoom"},
+         {}},
+        {"malformed empty",
+         {"-o", "x.png", "Tkb_Zoom="},
+         2,
+         {"malformed value '' for Tkb_Zoom"},
+         {}},
         {"malformed state", {"-o", "x.png", "Chk_Light1=yes"}, 2, {"Chk_Light1", "0 or 1"}, {}},
-        {"malformed colour", {"-o", "x.png", "Shp_Color_Back=red"}, 2, {"Shp_Color_Back", "0xBBGGRR"}, {}},
-        {"malformed list item", {"-o", "x.png", "Cmb_TextDir=W"}, 2, {"Cmb_TextDir", "X, Y or Z"}, {}},
-        {"text too long", {"-o", "x.png", "Edt_TextData=123456789012345678901"}, 2, {"at most 20"}, {}},
+        {"malformed colour",
+         {"-o", "x.png", "Shp_Color_Back=red"},
+         2,
+         {"Shp_Color_Back", "0xBBGGRR"},
+         {}},
+        {"malformed list item",
+         {"-o", "x.png", "Cmb_TextDir=W"},
+         2,
+         {"Cmb_TextDir", "X, Y or Z"},
+         {}},
+        {"text too long",
+         {"-o", "x.png", "Edt_TextData=123456789012345678901"},
+         2,
+         {"at most 20"},
+         {}},
         {"malformed size", {"-o", "x.png", "--size", "wide"}, 2, {"malformed size 'wide'"}, {}},
         {"size out of range", {"-o", "x.png", "--size", "0x304"}, 2, {"out of range"}, {}},
         {"no output", {"Tkb_Zoom=10"}, 2, {"no output"}, {}},
-        {"missing directory", {"-o", "nowhere/x.png"}, 2, {"cannot write 'nowhere/x.png'", "No such file"}, {}},
+        {"missing directory",
+         {"-o", "nowhere/x.png"},
+         2,
+         {"cannot write 'nowhere/x.png'", "No such file"},
+         {}},
         {"output is a directory", {"-o", "."}, 2, {"cannot write '.'", "Is a directory"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        for (const auto& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        for (const auto& s : c.says)
+            EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
         if (c.status != 0) {
             EXPECT_EQ(r.err.rfind("kelvane-snapshot: ", 0), 0u) << r.err;
             // One message of one line; only an unknown name adds the list of valid names.
@@ -148,7 +182,8 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
             EXPECT_EQ(r.err, "");
         }
         EXPECT_EQ(files(), c.left);
-        for (const auto& f : c.left) fs::remove(dir / f);
+        for (const auto& f : c.left)
+            fs::remove(dir / f);
     }
 }
 
@@ -167,9 +202,7 @@ TEST_F(SnapshotCli, WritesAPictureOfTheRequestedSize) {
 }
 
 TEST_F(SnapshotCli, AFailedRunLeavesTheOldPictureWhole) {
-    {
-        std::ofstream(dir / "keep.png") << "old picture";
-    }
+    { std::ofstream(dir / "keep.png") << "old picture"; }
     ToolRun r = run({"-o", "keep.png", "Tkb_Nothing=1"});
     EXPECT_EQ(r.status, 2);
     r = run({"-o", "keep.png/inside.png"});
@@ -201,9 +234,7 @@ TEST_F(SnapshotCli, SequenceWritesOneNumberedPictureATick) {
     EXPECT_EQ(readPng((dir / "cycle/frame-87.png").string()).width, 32);
 
     // A plain file where the directory should be is one clear error.
-    {
-        std::ofstream(dir / "taken") << "x";
-    }
+    { std::ofstream(dir / "taken") << "x"; }
     r = run({"--sequence", "taken", "--size", "32x16"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot create the directory 'taken'"), std::string::npos) << r.err;
@@ -212,9 +243,9 @@ TEST_F(SnapshotCli, SequenceWritesOneNumberedPictureATick) {
 TEST_F(SnapshotCli, HelpListsEveryControl) {
     const ToolRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* name : {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate",
-                             "Shp_Color_RBT_Hand", "Edt_TextData", "Cmb_TextSize", "--sequence",
-                             "--size", "681x304"})
+    for (const char* name :
+         {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate", "Shp_Color_RBT_Hand", "Edt_TextData",
+          "Cmb_TextSize", "--sequence", "--size", "681x304"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     EXPECT_EQ(files(), std::set<std::string>{});
 }

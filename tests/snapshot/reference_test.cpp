@@ -48,8 +48,9 @@ TEST_P(ReferenceScene, MatchesItsReferencePicture) {
     const Image expected = readPng(referencePath(scene.name));
     const PixelDiff diff = compareImages(actual, expected);
     if (!diff.matches()) writePng(std::string(scene.name) + ".actual.png", actual);
-    EXPECT_TRUE(diff.matches()) << scene.name << ": " << diff.describe() << "; the picture drawn is "
-                                << scene.name << ".actual.png in the test's directory";
+    EXPECT_TRUE(diff.matches()) << scene.name << ": " << diff.describe()
+                                << "; the picture drawn is " << scene.name
+                                << ".actual.png in the test's directory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene, ::testing::ValuesIn(snapshotScenes()),
@@ -72,14 +73,16 @@ TEST(ReferenceTolerance, CatchesAMissingOrMovedPart) {
          "arm 1 a tenth less out"},
         {"start_row", {"Tkb_Text_X=5"}, "the label moved by 0.05"},
         {"start_row", {"Chk_DrawFrame=0"}, "no frame lines"},
-        {"label_y", {"Cmb_TextDir=Y", "Tkb_Z_Angle=-600", "Edt_TextData=Kelvane 0.8"},
+        {"label_y",
+         {"Cmb_TextDir=Y", "Tkb_Z_Angle=-600", "Edt_TextData=Kelvane 0.8"},
          "one other glyph"},
         {"label_locked", {"Chk_TextDir_Lock=1", "Tkb_Z_Angle=450"}, "a larger label"},
     };
     for (const auto& c : cases) {
-        const PixelDiff diff = compareImages(render(c.settings), readPng(referencePath(c.reference)));
-        EXPECT_FALSE(diff.matches()) << c.what << " passed as " << c.reference << ": "
-                                     << diff.describe();
+        const PixelDiff diff =
+            compareImages(render(c.settings), readPng(referencePath(c.reference)));
+        EXPECT_FALSE(diff.matches())
+            << c.what << " passed as " << c.reference << ": " << diff.describe();
     }
 }
 
@@ -94,11 +97,10 @@ TEST(SnapshotSettings, PositionsClampAsTheTrackBars) {
 // phase arm 1 is fully out and the view has turned eleven steps.
 TEST(SnapshotSequence, TicksDrawWhatTheControlsThenHold) {
     std::vector<Image> frames;
-    renderSequence(controlsFor({}), kRefWidth, kRefHeight,
-                   [&](int tick, const Image& image) {
-                       EXPECT_EQ(tick, static_cast<int>(frames.size()));
-                       frames.push_back(image);
-                   });
+    renderSequence(controlsFor({}), kRefWidth, kRefHeight, [&](int tick, const Image& image) {
+        EXPECT_EQ(tick, static_cast<int>(frames.size()));
+        frames.push_back(image);
+    });
     ASSERT_EQ(frames.size(), 88u);
 
     const Image armOut = render({"Tkb_RBT_R1Axis=100", "Tkb_Z_Angle=-245"});

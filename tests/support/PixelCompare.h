@@ -19,9 +19,9 @@ inline constexpr double kMaxDifferentFraction = 0.0005;
 struct PixelDiff {
     bool sameSize = false;
     long pixels = 0;
-    long different = 0;  // pixels beyond the channel tolerance
-    long changed = 0;    // pixels that differ at all
-    int maxChannel = 0;  // largest channel difference
+    long different = 0; // pixels beyond the channel tolerance
+    long changed = 0;   // pixels that differ at all
+    int maxChannel = 0; // largest channel difference
 
     bool matches() const {
         return sameSize && different <= static_cast<long>(pixels * kMaxDifferentFraction);
@@ -48,7 +48,8 @@ PixelDiff comparePixels(int width, int height, int widthB, int heightB, PixelA a
             a(x, y, pa);
             b(x, y, pb);
             int m = 0;
-            for (int k = 0; k < 3; ++k) m = std::max(m, std::abs(pa[k] - pb[k]));
+            for (int k = 0; k < 3; ++k)
+                m = std::max(m, std::abs(pa[k] - pb[k]));
             d.maxChannel = std::max(d.maxChannel, m);
             d.changed += m > 0;
             d.different += m > kChannelTolerance;
