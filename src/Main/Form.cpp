@@ -463,7 +463,8 @@ void TForm1::buildPanel() {
 
     for (const SwatchPlace& sp : kSwatchPlaces) {
         QWidget* parent = parentOf(sp.group);
-        if (sp.caption) addCaption(parent, sp.caption, sp.captionX, sp.captionY, sp.x - sp.captionX - 2);
+        if (sp.caption)
+            addCaption(parent, sp.caption, sp.captionX, sp.captionY, sp.x - sp.captionX - 2);
         auto* swatch = new ColorSwatch(parent, spec(sp.swatch).start);
         swatch->setObjectName(spec(sp.swatch).name);
         swatch->setGeometry(sp.x, sp.y, 17, 9);
@@ -512,11 +513,13 @@ void TForm1::buildPanel() {
 
     // The platform's font may be wider than the panel was laid out for: narrow it, or make
     // it smaller, until every caption fits its place and every readout its widest value.
-    captionTexts.push_back({Btn_RBT_Test, {QStringLiteral("RBT Test Start"), QStringLiteral("RBT Test Stop")}});
+    captionTexts.push_back(
+        {Btn_RBT_Test, {QStringLiteral("RBT Test Start"), QStringLiteral("RBT Test Stop")}});
     captionTexts.push_back({Btn_Exit, {Btn_Exit->text()}});
     const QFont panelFont = fittingFont(font, captionTexts);
     setFont(panelFont);
-    for (QLabel* caption : captions) caption->resize(caption->width(), QFontMetrics(panelFont).height());
+    const int lineHeight = QFontMetrics(panelFont).height();
+    for (QLabel* caption : captions) caption->resize(caption->width(), lineHeight);
     label5->setGeometry(316, 10, 59, 12);
     QFont bold = panelFont;
     bold.setBold(true);
