@@ -129,6 +129,13 @@ struct ControlValues {
 // A track bar's clamp of any requested position into its range.
 int clampPosition(TrackBar t, int position);
 
+// The label byte for one character of the edit field: printable ASCII stands for itself; any
+// other character still takes its slot, as a byte that no glyph draws (never a stand-in such
+// as '?').
+inline char labelByte(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : static_cast<char>(0x7F);
+}
+
 // Name look-ups ("Tkb_Zoom", "Chk_Light1", "Shp_Color_Back").
 std::optional<TrackBar> trackBarByName(std::string_view name);
 std::optional<CheckBox> checkBoxByName(std::string_view name);

@@ -578,8 +578,13 @@ void TForm1::buildPanel() {
     connect(Btn_AnimationStart, &QPushButton::clicked, this, [this] { Btn_AnimationStartClick(); });
 
     glView_->onResize = [this] { Pnl_GLResize(); };
-    glView_->onFirstExpose = [this] {
-        if (framePending_) DrawScene();
+    // A frame asked for while the view was hidden is drawn at once. An uncovered view has lost
+    // its picture on window systems that keep none, so it is redrawn once, shortly after.
+    glView_->onExpose = [this] {
+        if (framePending_)
+            DrawScene();
+        else
+            armRedraw();
     };
     glView_->onMousePress = [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
@@ -676,9 +681,7 @@ std::string TForm1::labelText(const QString& text) {
     std::string out;
     for (const uint cp : text.toUcs4()) {
         if (out.size() >= kTextMaxLength) break;
-        out.push_back(cp >= 0x21 && cp <= 0x7E ? static_cast<char>(cp)
-                      : cp == 0x20           ? ' '
-                                             : static_cast<char>(0x7F));
+        out.push_back(labelByte(cp));
     }
     return out;
 }

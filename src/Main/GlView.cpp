@@ -62,7 +62,7 @@ void GlView::releaseContext() {
 QSize GlView::pixelSize() const { return size() * devicePixelRatio(); }
 
 void GlView::exposeEvent(QExposeEvent*) {
-    if (isExposed() && onFirstExpose) onFirstExpose();
+    if (isExposed() && onExpose) onExpose();
 }
 
 void GlView::resizeEvent(QResizeEvent*) {

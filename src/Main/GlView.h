@@ -33,7 +33,7 @@ public:
     QSize pixelSize() const;
 
     std::function<void()> onResize;
-    std::function<void()> onFirstExpose; // a frame asked for while hidden is drawn now
+    std::function<void()> onExpose; // the view came (back) on screen
     std::function<void(QMouseEvent*)> onMousePress;
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;

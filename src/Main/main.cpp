@@ -31,6 +31,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvane")); // matches the menu entry
     kelvane::TForm1 form;
     if (!form.glReady()) {
         std::fprintf(stderr, "kelvane: %s\n", qPrintable(form.glError()));

@@ -208,11 +208,7 @@ bool labelTextFromUtf8(const std::string& utf8, std::string& out) {
         if (cp < form->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += len;
         if (out.size() >= kTextMaxLength) return false;
-        // As the viewer's edit field: a character the font cannot draw takes its slot as a
-        // byte that no glyph uses.
-        out.push_back(cp >= 0x21 && cp <= 0x7E ? static_cast<char>(cp)
-                      : cp == 0x20             ? ' '
-                                               : static_cast<char>(0x7F));
+        out.push_back(labelByte(cp)); // as the viewer's edit field maps it
     }
     return true;
 }

@@ -45,3 +45,25 @@ TEST(Window, OpensDrawsTheLitFloorAndClosesQuietly) {
     }
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
+
+TEST(Window, UncoveredViewIsRedrawnOnce) {
+    TForm1 form;
+    ASSERT_TRUE(showAndSettle(form));
+    const auto before = form.frameCount();
+    {
+        QWidget cover;
+        cover.setWindowFlag(Qt::FramelessWindowHint);
+        const QRect view(form.viewContainer()->mapToGlobal(QPoint(0, 0)),
+                         form.viewContainer()->size());
+        cover.setGeometry(view);
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        QTest::qWait(50);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(form.frameCount() - before, 1u);
+    // The picture is back: the floor, not a blank view.
+    const QImage img = grabView(form);
+    const QRgb p = img.pixel(img.width() / 2, img.height() - 3);
+    EXPECT_GT(qRed(p) + qGreen(p) + qBlue(p), 300);
+}
