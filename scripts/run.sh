@@ -9,4 +9,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is available to show the viewer; run it under a virtual display with: xvfb-run -a -s '-screen 0 1280x1024x24' build/release/kelvane" >&2
   exit 1
 fi
+# Outside a desktop session (e.g. under xvfb-run) give Qt the private runtime folder it expects.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=/tmp/kelvane-runtime-$(id -u)
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 exec build/release/kelvane "$@"
