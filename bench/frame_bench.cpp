@@ -15,8 +15,8 @@
 #include "Main/Form.h"
 
 #include <QApplication>
-#include <QSlider>
 #include <QCheckBox>
+#include <QSlider>
 #include <QTest>
 #endif
 
@@ -24,7 +24,9 @@ using namespace kelvane;
 
 namespace {
 
-ControlValues startScene() { return ControlValues::defaults(); }
+ControlValues startScene() {
+    return ControlValues::defaults();
+}
 
 // The 36-robot grid, finest circles, fill and frame lines and the floor.
 ControlValues heaviestScene() {
@@ -42,7 +44,8 @@ void nullFrame(benchmark::State& st, ControlValues controls) {
     ReadControls(controls, s);
     NullGl gl;
     Renderer r(gl, s);
-    for (auto _ : st) r.RenderFrame();
+    for (auto _ : st)
+        r.RenderFrame();
 }
 
 #ifdef KELVANE_WITH_WINDOW
@@ -61,7 +64,8 @@ void windowFrame(benchmark::State& st, ControlValues controls) {
         return;
     }
     apply(*g_form, controls);
-    for (auto _ : st) g_form->DrawScene();
+    for (auto _ : st)
+        g_form->DrawScene();
 }
 
 void windowClearSwap(benchmark::State& st) {
@@ -82,7 +86,7 @@ void windowClearSwap(benchmark::State& st) {
 
 // Keeps each benchmark's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
@@ -152,13 +156,15 @@ int main(int argc, char** argv) {
     const double clearSwap = get("windowClearSwap/real_time");
     for (const char* name :
          {"windowFrame/start_scene/real_time", "windowFrame/heaviest_scene/real_time",
-          "windowFrame/heaviest_fill_only/real_time", "windowFrame/heaviest_lines_only/real_time"}) {
+          "windowFrame/heaviest_fill_only/real_time",
+          "windowFrame/heaviest_lines_only/real_time"}) {
         const double t = get(name);
         if (clearSwap > 0 && t > 0)
             std::printf("%s / clear-and-swap = %.1f  (%.1f frames per second)\n", name,
                         t / clearSwap, 1e3 / t);
     }
-    const double nullStart = get("nullFrame/start_scene"), nullHeavy = get("nullFrame/heaviest_scene");
+    const double nullStart = get("nullFrame/start_scene"),
+                 nullHeavy = get("nullFrame/heaviest_scene");
     if (nullStart > 0 && nullHeavy > 0)
         std::printf("core only: start %.0f us, heaviest %.0f us per frame\n", nullStart, nullHeavy);
     benchmark::Shutdown();

@@ -28,7 +28,8 @@ double runCycles(TForm1& form, bool rotate, int cycles) {
     form.Btn_RBT_Test->click();
     clock.start();
     const int wanted = cycles * 88;
-    while (ticks < wanted) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (ticks < wanted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double seconds = clock.nsecsElapsed() / 1e9;
     form.Btn_RBT_Test->click();
     QObject::disconnect(counter);

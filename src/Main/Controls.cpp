@@ -78,15 +78,24 @@ std::optional<Enum> byName(const Table& table, std::string_view name) {
 
 } // namespace
 
-const TrackBarSpec& spec(TrackBar t) { return kTrackBars[static_cast<std::size_t>(t)]; }
-const CheckBoxSpec& spec(CheckBox c) { return kCheckBoxes[static_cast<std::size_t>(c)]; }
-const SwatchSpec& spec(Swatch s) { return kSwatches[static_cast<std::size_t>(s)]; }
+const TrackBarSpec& spec(TrackBar t) {
+    return kTrackBars[static_cast<std::size_t>(t)];
+}
+const CheckBoxSpec& spec(CheckBox c) {
+    return kCheckBoxes[static_cast<std::size_t>(c)];
+}
+const SwatchSpec& spec(Swatch s) {
+    return kSwatches[static_cast<std::size_t>(s)];
+}
 
 ControlValues ControlValues::defaults() {
     ControlValues v;
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) v.position[i] = kTrackBars[i].start;
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i) v.checked[i] = kCheckBoxes[i].checked;
-    for (std::size_t i = 0; i < kSwatchCount; ++i) v.color[i] = kSwatches[i].start;
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        v.position[i] = kTrackBars[i].start;
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        v.checked[i] = kCheckBoxes[i].checked;
+    for (std::size_t i = 0; i < kSwatchCount; ++i)
+        v.color[i] = kSwatches[i].start;
     v.textSizeIndex = kTextSizeStart;
     v.textDirIndex = kTextDirStart;
     v.textData = kTextStart;

@@ -29,9 +29,9 @@
 namespace kelvane {
 namespace {
 
-constexpr int kClientWidth = 681;   // the form's design client area
+constexpr int kClientWidth = 681; // the form's design client area
 constexpr int kClientHeight = 541;
-constexpr int kBottomDesign = 233;  // Pnl_Bottom at design time
+constexpr int kBottomDesign = 233; // Pnl_Bottom at design time
 constexpr int kBottomUnfolded = 237;
 constexpr int kBottomFolded = 40;
 constexpr int kFoldDelta = kBottomUnfolded - kBottomFolded; // 197
@@ -54,6 +54,7 @@ struct TrackBarRow {
     const char* designCaption;
 };
 
+// clang-format off
 const TrackBarRow kRows[] = {
     {TrackBar::X_Angle, 0, "X-Ang:", 8, 16, {80, 16, 65, 12}, "Lbl_X_Angle", {46, 16, 31, 12}, 5, 1, "---.-"},
     {TrackBar::Z_Angle, 0, "Z-Ang:", 8, 28, {80, 28, 65, 12}, "Lbl_Z_Angle", {46, 28, 31, 12}, 5, 1, "---.-"},
@@ -83,6 +84,7 @@ const TrackBarRow kRows[] = {
     {TrackBar::Text_Z, 5, "Z:", 8, 64, {68, 64, 61, 12}, "Lbl_Text_Z", {36, 64, 31, 12}, 5, 2, "--.--"},
     {TrackBar::TextWidth, 5, "Width:", 8, 80, {68, 80, 61, 12}, "Lbl_TextWidth", {43, 78, 24, 12}, 3, 1, "--.-"},
 };
+// clang-format on
 
 const TrackBarRow& rowOf(TrackBar t) {
     for (const TrackBarRow& r : kRows)
@@ -199,20 +201,24 @@ const GroupPlace kGroups[6] = {
     {"GroupBox6", "Text Draw", {464, 40, 201, 125}, true},
 };
 
-void place(QWidget* w, const Place& p) { w->setGeometry(p.x, p.y, p.w, p.h); }
+void place(QWidget* w, const Place& p) {
+    w->setGeometry(p.x, p.y, p.w, p.h);
+}
 
 ColorValue toColorValue(const QColor& c) {
     return static_cast<ColorValue>(c.red()) | (static_cast<ColorValue>(c.green()) << 8) |
            (static_cast<ColorValue>(c.blue()) << 16);
 }
 
-QColor toQColor(ColorValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor toQColor(ColorValue c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // Holds the edit field to kTextMaxLength characters counted as the user sees them typed (code
 // points). What does not fit is cut from the end of the insertion, just before the cursor,
 // so a long paste fills the field up and the text around it stays whole.
 class LabelTextValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
         const QList<uint> points = input.toUcs4();
@@ -234,7 +240,7 @@ public:
 // The bars of the panel are 12 pixels high; the platform style's thumb is taller and would
 // be cut off. A thumb of the panel's own size keeps it whole.
 class PanelSliderStyle : public QProxyStyle {
-public:
+  public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_SliderThickness) return 10;
@@ -256,10 +262,10 @@ QStyle* panelSliderStyle() {
 // A group box with its caption on the frame's top line, as the panel was laid out for: the
 // first rows sit right under the caption, clear of the frame.
 class PanelGroupBox : public QGroupBox {
-public:
+  public:
     using QGroupBox::QGroupBox;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QFontMetrics fm(font());
@@ -381,7 +387,9 @@ TForm1::TForm1(std::unique_ptr<GlApi> gl)
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 void TForm1::buildPanel() {
     setWindowTitle(QStringLiteral("Kelvane "));
@@ -443,8 +451,9 @@ void TForm1::buildPanel() {
         readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         place(readout, row.readoutPlace);
         lbl_[static_cast<std::size_t>(row.bar)] = readout;
-        readoutTexts.push_back({readout, {readout->text(), readoutAtPosition(row.bar, sp.minimum),
-                                          readoutAtPosition(row.bar, sp.maximum)}});
+        readoutTexts.push_back({readout,
+                                {readout->text(), readoutAtPosition(row.bar, sp.minimum),
+                                 readoutAtPosition(row.bar, sp.maximum)}});
     }
 
     for (const CheckPlace& c : kChecks) {
@@ -470,7 +479,8 @@ void TForm1::buildPanel() {
         swatch->setGeometry(sp.x, sp.y, 17, 9);
         swatch->setCursor(Qt::PointingHandCursor);
         shp_[static_cast<std::size_t>(sp.swatch)] = swatch;
-        connect(swatch, &ColorSwatch::pressed, this, [this](ColorSwatch* s) { Shp_ColorMouseDown(s); });
+        connect(swatch, &ColorSwatch::pressed, this,
+                [this](ColorSwatch* s) { Shp_ColorMouseDown(s); });
     }
 
     QLabel* label5 = addCaption(Pnl_Bottom, "Back Color:", 316, 10, 59);
@@ -519,12 +529,14 @@ void TForm1::buildPanel() {
     const QFont panelFont = fittingFont(font, captionTexts);
     setFont(panelFont);
     const int lineHeight = QFontMetrics(panelFont).height();
-    for (QLabel* caption : captions) caption->resize(caption->width(), lineHeight);
+    for (QLabel* caption : captions)
+        caption->resize(caption->width(), lineHeight);
     label5->setGeometry(316, 10, 59, 12);
     QFont bold = panelFont;
     bold.setBold(true);
     const QFont readoutFont = fittingFont(bold, readoutTexts);
-    for (QLabel* readout : lbl_) readout->setFont(readoutFont);
+    for (QLabel* readout : lbl_)
+        readout->setFont(readoutFont);
 
     Tim_Draw.setSingleShot(true);
     Tim_Draw.setInterval(100);
@@ -543,7 +555,8 @@ void TForm1::buildPanel() {
         case 4: handler = &TForm1::Tkb_RBT_AxisChange; break;
         default: handler = &TForm1::Tkb_Text_PosChange; break;
         }
-        connect(trackBar(row.bar), &QSlider::valueChanged, this, [this, handler] { (this->*handler)(); });
+        connect(trackBar(row.bar), &QSlider::valueChanged, this,
+                [this, handler] { (this->*handler)(); });
     }
     const std::pair<CheckBox, void (TForm1::*)()> checkHandlers[] = {
         {CheckBox::DrawFill, &TForm1::Chk_DrawFillFrameClick},
@@ -666,9 +679,12 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 ControlValues TForm1::controlValues() const {
     ControlValues v;
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) v.position[i] = tkb_[i]->value();
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i) v.checked[i] = chk_[i]->isChecked();
-    for (std::size_t i = 0; i < kSwatchCount; ++i) v.color[i] = shp_[i]->color();
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        v.position[i] = tkb_[i]->value();
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        v.checked[i] = chk_[i]->isChecked();
+    for (std::size_t i = 0; i < kSwatchCount; ++i)
+        v.color[i] = shp_[i]->color();
     v.textSizeIndex = Cmb_TextSize->currentIndex();
     v.textDirIndex = Cmb_TextDir->currentIndex();
     v.textData = labelText(Edt_TextData->text());
@@ -686,7 +702,9 @@ std::string TForm1::labelText(const QString& text) {
     return out;
 }
 
-void TForm1::ReadControls() { kelvane::ReadControls(controlValues(), s_); }
+void TForm1::ReadControls() {
+    kelvane::ReadControls(controlValues(), s_);
+}
 
 void TForm1::InitGL() {
     ReadControls();
@@ -738,7 +756,8 @@ void TForm1::Pnl_GLResize() {
 // Control panel
 
 void TForm1::refreshReadouts(std::initializer_list<TrackBar> bars) {
-    for (TrackBar t : bars) readout(t)->setText(readoutText(t, readoutValue(s_, t)));
+    for (TrackBar t : bars)
+        readout(t)->setText(readoutText(t, readoutValue(s_, t)));
 }
 
 void TForm1::FormShow() {
@@ -755,8 +774,8 @@ void TForm1::FormShow() {
 void TForm1::Tkb_AngleChange() {
     ReadControls();
     using T = TrackBar;
-    refreshReadouts({T::X_Angle, T::Z_Angle, T::Zoom, T::X_Shift, T::Y_Shift, T::Z_Shift,
-                     T::Trans, T::Resolution});
+    refreshReadouts({T::X_Angle, T::Z_Angle, T::Zoom, T::X_Shift, T::Y_Shift, T::Z_Shift, T::Trans,
+                     T::Resolution});
     DrawScene();
 }
 
@@ -801,8 +820,10 @@ void TForm1::Chk_DrawTextClick() {
     const bool on = s_.Text.Draw;
     using T = TrackBar;
     Edt_TextData->setEnabled(on);
-    for (T t : {T::Text_X, T::Text_Y, T::Text_Z, T::TextWidth}) trackBar(t)->setEnabled(on);
-    for (T t : {T::Text_X, T::Text_Y, T::Text_Z, T::TextWidth}) readout(t)->setEnabled(on);
+    for (T t : {T::Text_X, T::Text_Y, T::Text_Z, T::TextWidth})
+        trackBar(t)->setEnabled(on);
+    for (T t : {T::Text_X, T::Text_Y, T::Text_Z, T::TextWidth})
+        readout(t)->setEnabled(on);
     Cmb_TextDir->setEnabled(on);
     Cmb_TextSize->setEnabled(on);
     checkBox(CheckBox::TextDir_Lock)->setEnabled(on);
@@ -852,15 +873,31 @@ void TForm1::Chk_ShowDetailClick() {
     Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom));
 }
 
-void TForm1::Cmb_TextSizeChange() { DrawScene(); }
-void TForm1::Cmb_TextDirChange() { DrawScene(); }
-void TForm1::Chk_DrawFloorClick() { DrawScene(); }
-void TForm1::Chk_DrawFillFrameClick() { DrawScene(); }
-void TForm1::Edt_TextDataChange() { DrawScene(); }
-void TForm1::Chk_RBT_DualArmClick() { DrawScene(); }
-void TForm1::Chk_RBT_WaferClick() { DrawScene(); }
+void TForm1::Cmb_TextSizeChange() {
+    DrawScene();
+}
+void TForm1::Cmb_TextDirChange() {
+    DrawScene();
+}
+void TForm1::Chk_DrawFloorClick() {
+    DrawScene();
+}
+void TForm1::Chk_DrawFillFrameClick() {
+    DrawScene();
+}
+void TForm1::Edt_TextDataChange() {
+    DrawScene();
+}
+void TForm1::Chk_RBT_DualArmClick() {
+    DrawScene();
+}
+void TForm1::Chk_RBT_WaferClick() {
+    DrawScene();
+}
 
-void TForm1::Btn_ExitClick() { close(); }
+void TForm1::Btn_ExitClick() {
+    close();
+}
 
 // ----------------------------------------------------------------------------------------
 // Colour swatches and the hidden commands
@@ -891,9 +928,13 @@ void TForm1::Btn_LoadClick() {
     if (LoadModel(*name, ModelBuffer->data()) == 1) armRedraw();
 }
 
-void TForm1::ResetAnimation() { s_.TextVibrateOffset = 0.0f; }
+void TForm1::ResetAnimation() {
+    s_.TextVibrateOffset = 0.0f;
+}
 void TForm1::StepAnimation() {}
-void TForm1::Tim_AnimationTimer() { StepAnimation(); }
+void TForm1::Tim_AnimationTimer() {
+    StepAnimation();
+}
 
 void TForm1::Btn_AnimationStartClick() {
     s_.AnimationOn = !s_.AnimationOn;
@@ -920,13 +961,25 @@ void TForm1::Btn_RBT_TestClick() {
         Tim_RBT_Test.stop();
 }
 
-void TForm1::Tim_RBT_TestTimer() { robot_test::Tick(s_, *this); }
+void TForm1::Tim_RBT_TestTimer() {
+    robot_test::Tick(s_, *this);
+}
 
-int TForm1::position(TrackBar t) const { return trackBar(t)->value(); }
-int TForm1::minimum(TrackBar t) const { return trackBar(t)->minimum(); }
-int TForm1::maximum(TrackBar t) const { return trackBar(t)->maximum(); }
-void TForm1::setPosition(TrackBar t, int position) { trackBar(t)->setValue(position); }
-void TForm1::setChecked(CheckBox c, bool checked) { checkBox(c)->setChecked(checked); }
+int TForm1::position(TrackBar t) const {
+    return trackBar(t)->value();
+}
+int TForm1::minimum(TrackBar t) const {
+    return trackBar(t)->minimum();
+}
+int TForm1::maximum(TrackBar t) const {
+    return trackBar(t)->maximum();
+}
+void TForm1::setPosition(TrackBar t, int position) {
+    trackBar(t)->setValue(position);
+}
+void TForm1::setChecked(CheckBox c, bool checked) {
+    checkBox(c)->setChecked(checked);
+}
 
 // ----------------------------------------------------------------------------------------
 // Mouse over the view
@@ -937,7 +990,8 @@ void TForm1::Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y) {
     if (button == Qt::LeftButton) flag = 2 * m;
     if (button == Qt::RightButton) flag = 1 + 2 * m;
     if (flag >= 0)
-        for (int i = 0; i < 4; ++i) s_.MouseDrag[i] = i == flag;
+        for (int i = 0; i < 4; ++i)
+            s_.MouseDrag[i] = i == flag;
     s_.MouseLastX = x;
     s_.MouseLastY = y;
 }
@@ -962,7 +1016,8 @@ void TForm1::Pnl_GLMouseMove(int x, int y) {
 }
 
 void TForm1::Pnl_GLMouseUp() {
-    for (bool& f : s_.MouseDrag) f = false;
+    for (bool& f : s_.MouseDrag)
+        f = false;
     s_.MouseLastX = 0;
     s_.MouseLastY = 0;
 }

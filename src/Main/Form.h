@@ -31,7 +31,7 @@ class ColorSwatch;
 
 class TForm1 : public QWidget, private RobotTestControls {
     Q_OBJECT
-public:
+  public:
     // With no GL interface given the form draws through a context of its own on the view;
     // a given one (a recorder, a null one) replaces it and no context is made.
     explicit TForm1(std::unique_ptr<GlApi> gl = nullptr);
@@ -123,12 +123,12 @@ public:
     QComboBox* Cmb_TextDir = nullptr;
     std::array<QGroupBox*, 6> groupBoxes{}; // GroupBox1 .. GroupBox6
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void buildPanel();
     void FormCreate();
     void FormDestroy();
@@ -170,20 +170,20 @@ private:
 // button on it reports a press.
 class ColorSwatch : public QWidget {
     Q_OBJECT
-public:
+  public:
     ColorSwatch(QWidget* parent, ColorValue color);
     ColorValue color() const { return color_; }
     void setColor(ColorValue c);
     int tag = 0; // 0: choosing a colour sets the GL state up again
 
-signals:
+  signals:
     void pressed(ColorSwatch* self);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
 
-private:
+  private:
     ColorValue color_;
 };
 

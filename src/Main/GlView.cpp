@@ -24,7 +24,9 @@ GlView::GlView() {
     setFormat(format);
 }
 
-GlView::~GlView() { releaseContext(); }
+GlView::~GlView() {
+    releaseContext();
+}
 
 bool GlView::createContext() {
     create();
@@ -42,7 +44,9 @@ bool GlView::createContext() {
     return true;
 }
 
-bool GlView::makeCurrent() { return context_ && context_->makeCurrent(this); }
+bool GlView::makeCurrent() {
+    return context_ && context_->makeCurrent(this);
+}
 
 void GlView::swapBuffers() {
     // Swapping a window that is not on screen is undefined; the frame is simply not shown.
@@ -59,7 +63,9 @@ void GlView::releaseContext() {
     context_.reset();
 }
 
-QSize GlView::pixelSize() const { return size() * devicePixelRatio(); }
+QSize GlView::pixelSize() const {
+    return size() * devicePixelRatio();
+}
 
 void GlView::exposeEvent(QExposeEvent*) {
     if (isExposed() && onExpose) onExpose();

@@ -14,7 +14,7 @@ namespace kelvane {
 
 class GlView : public QWindow {
     Q_OBJECT
-public:
+  public:
     GlView();
     ~GlView() override;
 
@@ -38,14 +38,14 @@ public:
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
 
-protected:
+  protected:
     void exposeEvent(QExposeEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     std::unique_ptr<QOpenGLContext> context_;
     QString error_;
 };

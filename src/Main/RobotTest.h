@@ -7,7 +7,7 @@
 namespace kelvane {
 
 class RobotTestControls {
-public:
+  public:
     virtual ~RobotTestControls() = default;
     virtual int position(TrackBar t) const = 0;
     virtual int minimum(TrackBar t) const = 0;
@@ -19,10 +19,10 @@ public:
 
 namespace robot_test {
 
-inline constexpr int kLastTick = 10;  // a phase lasts ticks 0..10
-inline constexpr int kLastPhase = 7;  // phases 0..7
+inline constexpr int kLastTick = 10; // a phase lasts ticks 0..10
+inline constexpr int kLastPhase = 7; // phases 0..7
 inline constexpr int kIntervalMs = 50;
-inline constexpr int kTurnStep = 5;   // view-turn track-bar steps per tick
+inline constexpr int kTurnStep = 5; // view-turn track-bar steps per tick
 
 // The start of a run: axes to 0, wafer boxes clear, phase and tick to 0.
 void Start(ViewState& state, RobotTestControls& controls);

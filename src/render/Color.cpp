@@ -42,9 +42,11 @@ void Renderer::SetLights(bool on, const LightObj (&lights)[2]) {
         ColorToRGB3(l.Color, v);
         v[3] = 1.0f;
         gl_.lightfv(ids[i], GL_SPECULAR, v);
-        for (int k = 0; k < 3; ++k) v[k] = v[k] * l.Diff;
+        for (int k = 0; k < 3; ++k)
+            v[k] = v[k] * l.Diff;
         gl_.lightfv(ids[i], GL_DIFFUSE, v);
-        for (int k = 0; k < 3; ++k) v[k] = v[k] * l.Amb;
+        for (int k = 0; k < 3; ++k)
+            v[k] = v[k] * l.Amb;
         gl_.lightfv(ids[i], GL_AMBIENT, v);
         const float position[4] = {l.X, l.Z, l.Y, l.W};
         gl_.lightfv(ids[i], GL_POSITION, position);

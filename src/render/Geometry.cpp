@@ -50,13 +50,15 @@ void Renderer::DrawPlane(DrawObj obj) {
     if (obj.DrawFill) {
         SetDrawColor(false, obj);
         gl_.begin(GL_QUADS);
-        for (const auto& c : corners) gl_.vertex3f(c[0], c[1], c[2]);
+        for (const auto& c : corners)
+            gl_.vertex3f(c[0], c[1], c[2]);
         gl_.end();
     }
     if (obj.DrawFrame) {
         SetDrawColor(true, obj);
         gl_.begin(GL_LINE_LOOP);
-        for (const auto& c : corners) gl_.vertex3f(c[0], c[1], c[2]);
+        for (const auto& c : corners)
+            gl_.vertex3f(c[0], c[1], c[2]);
         gl_.end();
     }
     gl_.popMatrix();
@@ -80,12 +82,12 @@ void Renderer::DrawBox(DrawObj obj) {
         float v[4][3];
     };
     const Face faces[6] = {
-        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},     // top
-        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},    // bottom
-        {{0, 0, -1}, {{-hx, t, -hz}, {-hx, b, -hz}, {hx, b, -hz}, {hx, t, -hz}}},  // back
-        {{0, 0, 1}, {{hx, t, hz}, {hx, b, hz}, {-hx, b, hz}, {-hx, t, hz}}},       // front
-        {{-1, 0, 0}, {{-hx, t, hz}, {-hx, b, hz}, {-hx, b, -hz}, {-hx, t, -hz}}},  // left
-        {{1, 0, 0}, {{hx, t, -hz}, {hx, b, -hz}, {hx, b, hz}, {hx, t, hz}}},       // right
+        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},    // top
+        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},   // bottom
+        {{0, 0, -1}, {{-hx, t, -hz}, {-hx, b, -hz}, {hx, b, -hz}, {hx, t, -hz}}}, // back
+        {{0, 0, 1}, {{hx, t, hz}, {hx, b, hz}, {-hx, b, hz}, {-hx, t, hz}}},      // front
+        {{-1, 0, 0}, {{-hx, t, hz}, {-hx, b, hz}, {-hx, b, -hz}, {-hx, t, -hz}}}, // left
+        {{1, 0, 0}, {{hx, t, -hz}, {hx, b, -hz}, {hx, b, hz}, {hx, t, hz}}},      // right
     };
 
     if (obj.DrawFill) {
@@ -93,7 +95,8 @@ void Renderer::DrawBox(DrawObj obj) {
         for (const Face& f : faces) {
             gl_.begin(GL_QUADS);
             gl_.normal3f(f.n[0], f.n[1], f.n[2]);
-            for (const auto& v : f.v) gl_.vertex3f(v[0], v[1], v[2]);
+            for (const auto& v : f.v)
+                gl_.vertex3f(v[0], v[1], v[2]);
             gl_.end();
         }
     }

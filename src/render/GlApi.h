@@ -6,7 +6,7 @@
 namespace kelvane {
 
 class GlApi {
-public:
+  public:
     virtual ~GlApi() = default;
 
     // Primitives (immediate mode).
@@ -52,7 +52,7 @@ public:
 
 // Swallows every call: measures the core's own cost and serves code paths without a context.
 class NullGl final : public GlApi {
-public:
+  public:
     void begin(GLenum) override {}
     void end() override {}
     void vertex3f(float, float, float) override {}

@@ -5,7 +5,7 @@ namespace kelvane {
 
 // Calls the system's libGL and GLU directly; a context must be current.
 class NativeGl final : public GlApi {
-public:
+  public:
     void begin(GLenum mode) override;
     void end() override;
     void vertex3f(float x, float y, float z) override;

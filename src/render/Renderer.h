@@ -16,7 +16,7 @@ void PolarToXY(float& p, float& q, float radius, float angle);
 void Rotate2D(float& pOut, float& qOut, float angle, float p, float q);
 
 class Renderer {
-public:
+  public:
     Renderer(GlApi& gl, const ViewState& state) : gl_(gl), s_(state) {}
 
     GlApi& gl() { return gl_; }
@@ -63,7 +63,7 @@ public:
     void DrawLockedLabel();
     void DrawFreeLabel();
 
-private:
+  private:
     GlApi& gl_;
     const ViewState& s_;
     DrawObj frame_; // the frame's one shape record

@@ -27,24 +27,12 @@ struct OblongFrame {
 
     void place(float p, float q, float w, float out[3]) const {
         switch (orientation) {
-        case 0:
-            out[0] = x + p, out[1] = y + w, out[2] = z + q;
-            break;
-        case 1:
-            out[0] = x + q, out[1] = y + w, out[2] = z + p;
-            break;
-        case 2:
-            out[0] = x + p, out[1] = y + q, out[2] = z + w;
-            break;
-        case 3:
-            out[0] = x + q, out[1] = y + p, out[2] = z + w;
-            break;
-        case 4:
-            out[0] = x + w, out[1] = y + q, out[2] = z + p;
-            break;
-        default:
-            out[0] = x + w, out[1] = y + p, out[2] = z + q;
-            break;
+        case 0: out[0] = x + p, out[1] = y + w, out[2] = z + q; break;
+        case 1: out[0] = x + q, out[1] = y + w, out[2] = z + p; break;
+        case 2: out[0] = x + p, out[1] = y + q, out[2] = z + w; break;
+        case 3: out[0] = x + q, out[1] = y + p, out[2] = z + w; break;
+        case 4: out[0] = x + w, out[1] = y + q, out[2] = z + p; break;
+        default: out[0] = x + w, out[1] = y + p, out[2] = z + q; break;
         }
     }
 };
@@ -144,15 +132,9 @@ void Renderer::DrawOblong(DrawObj obj) {
             const float w = side * halfT;
             gl_.begin(GL_POLYGON);
             switch (m / 2) {
-            case 0:
-                gl_.normal3f(0.5f, side, 0.5f);
-                break;
-            case 1:
-                gl_.normal3f(0.5f, 0.5f, side);
-                break;
-            default:
-                gl_.normal3f(side, 0.5f, 0.5f);
-                break;
+            case 0: gl_.normal3f(0.5f, side, 0.5f); break;
+            case 1: gl_.normal3f(0.5f, 0.5f, side); break;
+            default: gl_.normal3f(side, 0.5f, 0.5f); break;
             }
             frame.place(0.0f, 0.0f, w, v);
             gl_.vertex3f(v[0], v[1], v[2]);

@@ -5,8 +5,8 @@
 namespace kelvane {
 namespace {
 
-constexpr int kFloorTiles = 31;      // per side
-constexpr float kTileSize = 0.5f;    // scene units
+constexpr int kFloorTiles = 31;   // per side
+constexpr float kTileSize = 0.5f; // scene units
 constexpr ColorValue kFloorBlue = 0xFFC0C0;
 constexpr ColorValue kFloorWhite = 0xF8F8F8;
 

@@ -347,8 +347,7 @@ void Renderer::DrawStroke(DrawObj obj, float x1, float d1, float y1, float x2, f
         gl_.vertex3f(obj.PosX + obj.SizeZ * d2, obj.PosY + obj.SizeY * y2,
                      obj.PosZ - obj.SizeX * x2);
         break;
-    default:
-        break;
+    default: break;
     }
     gl_.end();
 }

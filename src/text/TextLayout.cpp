@@ -85,22 +85,14 @@ void Renderer::DrawText(TextObj t) {
         case 2: // a column from top to bottom; the first baseline lies one pitch below the top
             glyph.PosY = static_cast<float>(t.Z - i * kRowPitch * k + h);
             break;
-        default:
-            break;
+        default: break;
         }
         const auto c = static_cast<unsigned char>(t.Data[i - 1]);
         switch (Classify(c)) {
-        case GlyphClass::Digit:
-            DrawDigit(static_cast<signed char>(c), glyph);
-            break;
-        case GlyphClass::Letter:
-            DrawLetter(static_cast<signed char>(c), glyph);
-            break;
-        case GlyphClass::Symbol:
-            DrawSymbol(static_cast<signed char>(c), glyph);
-            break;
-        case GlyphClass::None:
-            break; // the slot stays empty
+        case GlyphClass::Digit: DrawDigit(static_cast<signed char>(c), glyph); break;
+        case GlyphClass::Letter: DrawLetter(static_cast<signed char>(c), glyph); break;
+        case GlyphClass::Symbol: DrawSymbol(static_cast<signed char>(c), glyph); break;
+        case GlyphClass::None: break; // the slot stays empty
         }
     }
 }

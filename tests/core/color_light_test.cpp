@@ -9,9 +9,12 @@ TEST(ColorToRGB3, Table) {
         float r, g, b;
     };
     const Case cases[] = {
-        {0xFFFFFF, 1.0f, 1.0f, 1.0f},  {0x000000, 0.0f, 0.0f, 0.0f},
-        {0x0000FF, 1.0f, 0.0f, 0.0f},  {0x00FF00, 0.0f, 1.0f, 0.0f},
-        {0xFF0000, 0.0f, 0.0f, 1.0f},  {0xAB0000FF, 1.0f, 0.0f, 0.0f}, // high byte ignored
+        {0xFFFFFF, 1.0f, 1.0f, 1.0f},
+        {0x000000, 0.0f, 0.0f, 0.0f},
+        {0x0000FF, 1.0f, 0.0f, 0.0f},
+        {0x00FF00, 0.0f, 1.0f, 0.0f},
+        {0xFF0000, 0.0f, 0.0f, 1.0f},
+        {0xAB0000FF, 1.0f, 0.0f, 0.0f}, // high byte ignored
         {0xBFFFFF, 1.0f, 1.0f, 191.0f / 255.0f},
     };
     for (const Case& c : cases) {

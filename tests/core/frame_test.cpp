@@ -52,7 +52,8 @@ TEST_F(Frame, CollapsedViewKeepsAFiniteProjection) {
     const Call& v = *std::find_if(gl.calls.begin(), gl.calls.end(),
                                   [](const Call& c) { return c.op == Op::Viewport; });
     EXPECT_EQ(v.a[3], 1.0);
-    for (double m : gl.projection().m) EXPECT_TRUE(std::isfinite(m));
+    for (double m : gl.projection().m)
+        EXPECT_TRUE(std::isfinite(m));
 }
 
 TEST_F(Frame, StagesInOrderWithTheStartCamera) {
@@ -66,9 +67,8 @@ TEST_F(Frame, StagesInOrderWithTheStartCamera) {
         if (c.op == Op::PushMatrix) break; // the floor begins
         if (c.op != Op::Light && c.op != Op::Enable && c.op != Op::Disable) head.push_back(c.op);
     }
-    const std::vector<Op> expected = {Op::Clear,  Op::LoadIdentity, Op::LookAt,
-                                      Op::Translate, Op::Rotate,    Op::Rotate,
-                                      Op::Translate, Op::LineWidth};
+    const std::vector<Op> expected = {Op::Clear,  Op::LoadIdentity, Op::LookAt,    Op::Translate,
+                                      Op::Rotate, Op::Rotate,       Op::Translate, Op::LineWidth};
     EXPECT_EQ(head, expected);
     EXPECT_EQ(gl.calls[0].e[0], GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     EXPECT_EQ(gl.calls[2].a, (std::array<double, 9>{0, 0, 3, 0, 0, 0, 0, 1, 0}));
@@ -103,8 +103,8 @@ TEST_F(Frame, FloorOf961CheckeredTiles) {
     EXPECT_EQ(countMode(gl, GL_LINE_LOOP), 0u) << "the floor has no frame lines";
     const auto centreOf = [](const Primitive& p) {
         Vec3 c;
-        for (const auto& v : p.vertices) c.x += v.world.x / 4, c.y += v.world.y / 4,
-                                         c.z += v.world.z / 4;
+        for (const auto& v : p.vertices)
+            c.x += v.world.x / 4, c.y += v.world.y / 4, c.z += v.world.z / 4;
         return c;
     };
     const Rgba white{248 / 255.f, 248 / 255.f, 248 / 255.f, 1.0f};
@@ -119,7 +119,8 @@ TEST_F(Frame, FloorOf961CheckeredTiles) {
                           Case{30, 30, {7.5, 0, 7.5}, white}}) {
         const Primitive& p = gl.primitives[c.i * 31 + c.j];
         expectNear(centreOf(p), c.centre);
-        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(p.vertices[0].material[k], c.colour[k]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(p.vertices[0].material[k], c.colour[k]);
     }
 }
 

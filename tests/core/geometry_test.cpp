@@ -57,7 +57,8 @@ TEST_F(Primitives, BoxFacesThenOffsetFrameLoops) {
     }
     // Face normals in order: top, bottom, back, front, left, right.
     const Vec3 normals[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
-    for (int f = 0; f < 6; ++f) expectNear(gl.primitives[f].vertices[0].normal, normals[f]);
+    for (int f = 0; f < 6; ++f)
+        expectNear(gl.primitives[f].vertices[0].normal, normals[f]);
     // Top face in world: centred on (1, 2), top at 0.55.
     expectNear(gl.primitives[0].vertices[0].world, {0.9, 0.55, 2.025});
     expectNear(gl.primitives[0].vertices[2].world, {1.1, 0.55, 1.975});
@@ -66,10 +67,14 @@ TEST_F(Primitives, BoxFacesThenOffsetFrameLoops) {
         EXPECT_EQ(gl.primitives[l].mode, GLenum(GL_LINE_LOOP));
         EXPECT_EQ(gl.primitives[l].vertices[0].material, (Rgba{0, 1, 0, 1}));
     }
-    for (const auto& v : gl.primitives[6].vertices) EXPECT_NEAR(v.world.y, 0.551, 1e-6);
-    for (const auto& v : gl.primitives[7].vertices) EXPECT_NEAR(v.world.y, 0.449, 1e-6);
-    for (const auto& v : gl.primitives[8].vertices) EXPECT_NEAR(v.world.x, 0.899, 1e-6);
-    for (const auto& v : gl.primitives[9].vertices) EXPECT_NEAR(v.world.x, 1.101, 1e-6);
+    for (const auto& v : gl.primitives[6].vertices)
+        EXPECT_NEAR(v.world.y, 0.551, 1e-6);
+    for (const auto& v : gl.primitives[7].vertices)
+        EXPECT_NEAR(v.world.y, 0.449, 1e-6);
+    for (const auto& v : gl.primitives[8].vertices)
+        EXPECT_NEAR(v.world.x, 0.899, 1e-6);
+    for (const auto& v : gl.primitives[9].vertices)
+        EXPECT_NEAR(v.world.x, 1.101, 1e-6);
     EXPECT_EQ(gl.count(Op::Material), 2u) << "one colour before the faces, one before the lines";
 }
 
@@ -118,8 +123,8 @@ TEST_F(Primitives, PlaneQuadThenLoopInItsOwnPlane) {
     ASSERT_EQ(gl.primitives.size(), 2u);
     EXPECT_EQ(gl.primitives[0].mode, GLenum(GL_QUADS));
     EXPECT_EQ(gl.primitives[1].mode, GLenum(GL_LINE_LOOP));
-    const Vec3 corners[4] = {{0.75, 0.25, 1.75}, {1.25, 0.25, 1.75}, {1.25, 0.25, 2.25},
-                             {0.75, 0.25, 2.25}};
+    const Vec3 corners[4] = {
+        {0.75, 0.25, 1.75}, {1.25, 0.25, 1.75}, {1.25, 0.25, 2.25}, {0.75, 0.25, 2.25}};
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < 4; ++k) {
             expectNear(gl.primitives[p].vertices[k].world, corners[k]);

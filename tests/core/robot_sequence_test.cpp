@@ -126,8 +126,8 @@ TEST_F(Sequence, ViewTurnWrapsFromTheEndOfItsRange) {
     struct Case {
         int from, after;
     };
-    for (const Case c : {Case{1790, 1795}, Case{1794, 1799}, Case{1798, -1800},
-                         Case{1795, -1800}, Case{-1800, -1795}}) {
+    for (const Case c : {Case{1790, 1795}, Case{1794, 1799}, Case{1798, -1800}, Case{1795, -1800},
+                         Case{-1800, -1795}}) {
         panel.values[TrackBar::Z_Angle] = c.from;
         tick();
         EXPECT_EQ(panel.values[TrackBar::Z_Angle], c.after) << "from " << c.from;
@@ -172,7 +172,8 @@ TEST_F(Sequence, RotateTakesEffectAtTheFirstTickThatDraws) {
     panel.values[CheckBox::RBT_Test_Rotate] = false;
     panel.draw();
     start();
-    for (int i = 0; i < 11; ++i) tick(); // phase 0 done; now at phase 1, tick 0
+    for (int i = 0; i < 11; ++i)
+        tick(); // phase 0 done; now at phase 1, tick 0
     const int angle = panel.values[TrackBar::Z_Angle];
     // The box is checked without a handler: the state does not see it yet.
     panel.values[CheckBox::RBT_Test_Rotate] = true;

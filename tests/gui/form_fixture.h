@@ -19,7 +19,7 @@
 namespace kelvane::test {
 
 class ShownForm : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qtWarnings().clear();
         form = std::make_unique<TForm1>(makeGl());

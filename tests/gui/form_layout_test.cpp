@@ -39,7 +39,8 @@ void expectEveryTextFits(QWidget* panel, const char* when) {
         if (const auto* l = qobject_cast<QLabel*>(w)) {
             text = l->text();
             room = textRoom(l);
-            EXPECT_TRUE(inkInside(l)) << when << ": \"" << qPrintable(text) << "\" cut at top or bottom";
+            EXPECT_TRUE(inkInside(l))
+                << when << ": \"" << qPrintable(text) << "\" cut at top or bottom";
         } else if (const auto* b = qobject_cast<QAbstractButton*>(w)) {
             text = b->text();
             room = textRoom(b);
@@ -49,8 +50,8 @@ void expectEveryTextFits(QWidget* panel, const char* when) {
         } else {
             continue;
         }
-        EXPECT_LE(fm.horizontalAdvance(text), room) << when << ": \"" << qPrintable(text) << "\" in "
-                                                    << qPrintable(w->objectName());
+        EXPECT_LE(fm.horizontalAdvance(text), room)
+            << when << ": \"" << qPrintable(text) << "\" in " << qPrintable(w->objectName());
         ++checked;
     }
     EXPECT_GE(checked, 80) << when; // every caption, readout, switch, button and group
@@ -61,9 +62,11 @@ void expectEveryTextFits(QWidget* panel, const char* when) {
 TEST_F(ShownForm, EveryTextFitsItsPlaceAtEveryValue) {
     box(CheckBox::ShowDetail)->setChecked(true);
     expectEveryTextFits(form->bottomPanel(), "at start");
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) bar(static_cast<TrackBar>(i))->setValue(-10000);
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        bar(static_cast<TrackBar>(i))->setValue(-10000);
     expectEveryTextFits(form->bottomPanel(), "every bar at its minimum");
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) bar(static_cast<TrackBar>(i))->setValue(10000);
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        bar(static_cast<TrackBar>(i))->setValue(10000);
     expectEveryTextFits(form->bottomPanel(), "every bar at its maximum");
     EXPECT_EQ(text(TrackBar::Z_Angle), "180.0");
     EXPECT_EQ(text(TrackBar::Light1_Pos_X), "50.0");
@@ -80,7 +83,8 @@ TEST_F(ShownForm, BarThumbsStayWithinTheirTwelvePixels) {
             opt.maximum = b->maximum();
             opt.sliderPosition = opt.sliderValue = position;
             opt.subControls = QStyle::SC_All;
-            const QRect thumb = b->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, b);
+            const QRect thumb =
+                b->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, b);
             EXPECT_TRUE(b->rect().contains(thumb)) << spec(static_cast<TrackBar>(i)).name;
         }
     }
@@ -88,18 +92,30 @@ TEST_F(ShownForm, BarThumbsStayWithinTheirTwelvePixels) {
 
 TEST_F(ShownForm, PanelStandsAtItsPlaces) {
     const std::pair<const char*, QRect> places[] = {
-        {"GroupBox1", {8, 40, 289, 77}},        {"GroupBox2", {8, 120, 209, 105}},
-        {"GroupBox3", {224, 120, 73, 105}},      {"GroupBox4", {464, 168, 65, 17}},
-        {"GroupBox5", {304, 40, 153, 185}},      {"GroupBox6", {464, 40, 201, 125}},
-        {"Btn_RBT_Test", {8, 8, 97, 21}},        {"Chk_RBT_Test_Rotate", {112, 9, 65, 17}},
-        {"Chk_DrawFill", {184, 8, 41, 17}},      {"Chk_DrawFrame", {232, 8, 52, 17}},
-        {"Shp_Color_Frame", {288, 11, 17, 9}},   {"Label5", {316, 10, 59, 12}},
-        {"Shp_Color_Back", {380, 11, 17, 9}},    {"Chk_ShowDetail", {511, 10, 89, 17}},
-        {"Btn_Exit", {613, 8, 59, 21}},          {"Tkb_Trans", {62, 56, 49, 12}},
-        {"Lbl_Trans", {42, 56, 17, 12}},         {"Lbl_Light1_Pos_X", {27, 32, 24, 12}},
-        {"Tkb_RBT_TAxis", {80, 52, 65, 12}},     {"Lbl_TextWidth", {43, 78, 24, 12}},
-        {"Edt_TextData", {56, 15, 137, 20}},     {"Cmb_TextDir", {100, 96, 37, 20}},
-        {"Shp_Color_RBT_Hand", {104, 104, 17, 9}}, {"Chk_Text_Vibrate", {136, 57, 59, 17}},
+        {"GroupBox1", {8, 40, 289, 77}},
+        {"GroupBox2", {8, 120, 209, 105}},
+        {"GroupBox3", {224, 120, 73, 105}},
+        {"GroupBox4", {464, 168, 65, 17}},
+        {"GroupBox5", {304, 40, 153, 185}},
+        {"GroupBox6", {464, 40, 201, 125}},
+        {"Btn_RBT_Test", {8, 8, 97, 21}},
+        {"Chk_RBT_Test_Rotate", {112, 9, 65, 17}},
+        {"Chk_DrawFill", {184, 8, 41, 17}},
+        {"Chk_DrawFrame", {232, 8, 52, 17}},
+        {"Shp_Color_Frame", {288, 11, 17, 9}},
+        {"Label5", {316, 10, 59, 12}},
+        {"Shp_Color_Back", {380, 11, 17, 9}},
+        {"Chk_ShowDetail", {511, 10, 89, 17}},
+        {"Btn_Exit", {613, 8, 59, 21}},
+        {"Tkb_Trans", {62, 56, 49, 12}},
+        {"Lbl_Trans", {42, 56, 17, 12}},
+        {"Lbl_Light1_Pos_X", {27, 32, 24, 12}},
+        {"Tkb_RBT_TAxis", {80, 52, 65, 12}},
+        {"Lbl_TextWidth", {43, 78, 24, 12}},
+        {"Edt_TextData", {56, 15, 137, 20}},
+        {"Cmb_TextDir", {100, 96, 37, 20}},
+        {"Shp_Color_RBT_Hand", {104, 104, 17, 9}},
+        {"Chk_Text_Vibrate", {136, 57, 59, 17}},
     };
     for (const auto& [name, place] : places) {
         const QWidget* w = form->bottomPanel()->findChild<QWidget*>(QString::fromLatin1(name));

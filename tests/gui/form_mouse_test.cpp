@@ -9,19 +9,22 @@ using T = TrackBar;
 
 namespace {
 
-constexpr std::array<T, 6> kViewBars = {T::X_Angle, T::Z_Angle, T::Zoom, T::X_Shift, T::Y_Shift, T::Z_Shift};
+constexpr std::array<T, 6> kViewBars = {T::X_Angle, T::Z_Angle, T::Zoom,
+                                        T::X_Shift, T::Y_Shift, T::Z_Shift};
 using Bars = std::array<int, 6>;
 
 class MouseOverView : public ShownForm {
-protected:
+  protected:
     Bars positions() const {
         Bars b{};
-        for (std::size_t i = 0; i < kViewBars.size(); ++i) b[i] = bar(kViewBars[i])->value();
+        for (std::size_t i = 0; i < kViewBars.size(); ++i)
+            b[i] = bar(kViewBars[i])->value();
         return b;
     }
     static Bars minus(const Bars& a, const Bars& b) {
         Bars d{};
-        for (std::size_t i = 0; i < a.size(); ++i) d[i] = a[i] - b[i];
+        for (std::size_t i = 0; i < a.size(); ++i)
+            d[i] = a[i] - b[i];
         return d;
     }
     void press(Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers m = {}) {
@@ -54,13 +57,18 @@ TEST_F(MouseOverView, ButtonAndShiftAtThePressChooseTheMode) {
         {"zoom", Qt::RightButton, {}, 1, {0, 0, 100, 0, 0, 0}, 1},
         {"shift across", Qt::LeftButton, Qt::ShiftModifier, 2, {0, 0, 0, 30, 0, -15}, 2},
         {"shift in depth", Qt::RightButton, Qt::ShiftModifier, 3, {0, 0, 0, 0, -15, 0}, 1},
-        {"turn, only Shift counts", Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, 0,
-         {15, 30, 0, 0, 0, 0}, 2},
+        {"turn, only Shift counts",
+         Qt::LeftButton,
+         Qt::ControlModifier | Qt::AltModifier,
+         0,
+         {15, 30, 0, 0, 0, 0},
+         2},
     };
     for (const Case& k : cases) {
         const Bars before = positions();
         press(k.button, {120, 80}, k.modifiers);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(form->state().MouseDrag[i], i == k.flag) << k.mode;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(form->state().MouseDrag[i], i == k.flag) << k.mode;
         EXPECT_EQ(move({130, 85}), k.frames) << k.mode;
         EXPECT_EQ(minus(positions(), before), k.change) << k.mode;
         release(k.button, {130, 85});

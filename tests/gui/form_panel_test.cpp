@@ -15,15 +15,15 @@ using C = CheckBox;
 namespace {
 
 const std::vector<std::pair<T, const char*>> kStartReadouts = {
-    {T::X_Angle, "15.0"},       {T::Z_Angle, "-30.0"},     {T::Zoom, "-2.50"},
-    {T::X_Shift, "0.00"},       {T::Y_Shift, "0.00"},      {T::Z_Shift, "-0.20"},
-    {T::Trans, "1.0"},          {T::Resolution, "30"},     {T::Light1_Pos_X, "-5.0"},
-    {T::Light1_Pos_Y, "2.0"},   {T::Light1_Pos_Z, "10.0"}, {T::Light1_Diff, "0.80"},
-    {T::Light1_Amb, "0.30"},    {T::Light2_Pos_X, "0.0"},  {T::Light2_Pos_Y, "-5.0"},
-    {T::Light2_Pos_Z, "10.0"},  {T::Light2_Diff, "0.30"},  {T::Light2_Amb, "0.20"},
-    {T::RBT_R1Axis, "0.00"},    {T::RBT_R2Axis, "0.00"},   {T::RBT_ZAxis, "0.000"},
-    {T::RBT_TAxis, "0.0"},      {T::RBT_XAxis, "0.000"},   {T::Text_X, "0.00"},
-    {T::Text_Y, "0.00"},        {T::Text_Z, "0.50"},       {T::TextWidth, "2.0"},
+    {T::X_Angle, "15.0"},      {T::Z_Angle, "-30.0"},     {T::Zoom, "-2.50"},
+    {T::X_Shift, "0.00"},      {T::Y_Shift, "0.00"},      {T::Z_Shift, "-0.20"},
+    {T::Trans, "1.0"},         {T::Resolution, "30"},     {T::Light1_Pos_X, "-5.0"},
+    {T::Light1_Pos_Y, "2.0"},  {T::Light1_Pos_Z, "10.0"}, {T::Light1_Diff, "0.80"},
+    {T::Light1_Amb, "0.30"},   {T::Light2_Pos_X, "0.0"},  {T::Light2_Pos_Y, "-5.0"},
+    {T::Light2_Pos_Z, "10.0"}, {T::Light2_Diff, "0.30"},  {T::Light2_Amb, "0.20"},
+    {T::RBT_R1Axis, "0.00"},   {T::RBT_R2Axis, "0.00"},   {T::RBT_ZAxis, "0.000"},
+    {T::RBT_TAxis, "0.0"},     {T::RBT_XAxis, "0.000"},   {T::Text_X, "0.00"},
+    {T::Text_Y, "0.00"},       {T::Text_Z, "0.50"},       {T::TextWidth, "2.0"},
 };
 
 // Sets the default locale for one test and puts the old one back.
@@ -70,10 +70,10 @@ TEST(FormReadouts, FixedPointRoundedToSignificantDigits) {
         const char* expected;
     };
     const Case cases[] = {
-        {-2.5, 5, 2, "-2.50"},     {15.0f, 5, 1, "15.0"},     {-0.2f, 6, 2, "-0.20"},
-        {0.004999, 5, 2, "0.00"},  {-0.001, 5, 2, "0.00"},    {0.005, 4, 2, "0.01"},
-        {359.9f, 4, 1, "359.9"},   {359.96, 4, 1, "360.0"},   {123.456, 4, 2, "123.50"},
-        {-5.0f, 5, 3, "-5.000"},   {0.0059, 5, 2, "0.01"},    {-180.0f, 5, 1, "-180.0"},
+        {-2.5, 5, 2, "-2.50"},    {15.0f, 5, 1, "15.0"},   {-0.2f, 6, 2, "-0.20"},
+        {0.004999, 5, 2, "0.00"}, {-0.001, 5, 2, "0.00"},  {0.005, 4, 2, "0.01"},
+        {359.9f, 4, 1, "359.9"},  {359.96, 4, 1, "360.0"}, {123.456, 4, 2, "123.50"},
+        {-5.0f, 5, 3, "-5.000"},  {0.0059, 5, 2, "0.01"},  {-180.0f, 5, 1, "-180.0"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(formatReadout(k.value, k.precision, k.decimals), QString::fromLatin1(k.expected))
@@ -94,7 +94,8 @@ TEST_F(ShownForm, EachHandlerRefreshesItsGroupAndDrawsOrNot) {
         {"view bar beyond its end", [&] { bar(T::Zoom)->setValue(9999); }, 1, T::Zoom, "5.00"},
         {"view bar beyond its end again", [&] { bar(T::Zoom)->setValue(600); }, 0, T::Zoom, "5.00"},
         {"light bar", [&] { bar(T::Light1_Pos_X)->setValue(-40); }, 0, T::Light1_Pos_X, "-4.0"},
-        {"light bar of light 2", [&] { bar(T::Light2_Amb)->setValue(55); }, 0, T::Light2_Amb, "0.55"},
+        {"light bar of light 2", [&] { bar(T::Light2_Amb)->setValue(55); }, 0, T::Light2_Amb,
+         "0.55"},
         {"robot bar", [&] { bar(T::RBT_R1Axis)->setValue(50); }, 1, T::RBT_R1Axis, "0.50"},
         {"robot lift", [&] { bar(T::RBT_ZAxis)->setValue(80); }, 1, T::RBT_ZAxis, "0.080"},
         {"text bar", [&] { bar(T::TextWidth)->setValue(80); }, 1, T::TextWidth, "8.0"},
@@ -121,7 +122,8 @@ TEST_F(ShownForm, EachHandlerRefreshesItsGroupAndDrawsOrNot) {
         {"Dir", [&] { form->Cmb_TextDir->setCurrentIndex(2); }},
         {"edit field", [&] { form->Edt_TextData->setText(QStringLiteral("Wafer")); }},
     };
-    for (const auto& [what, action] : draws) EXPECT_EQ(framesOf(action), 1u) << what;
+    for (const auto& [what, action] : draws)
+        EXPECT_EQ(framesOf(action), 1u) << what;
 
     // Every frame starts from the controls as they stand.
     const ViewState& s = form->state();
@@ -151,27 +153,34 @@ TEST_F(ShownForm, TransReadoutKeepsItsTextUntilAViewBarMoves) {
 }
 
 TEST_F(ShownForm, LightSwitchesEnableTheirOwnBarsOnly) {
-    const T light1[] = {T::Light1_Pos_X, T::Light1_Pos_Y, T::Light1_Pos_Z, T::Light1_Amb, T::Light1_Diff};
-    const T light2[] = {T::Light2_Pos_X, T::Light2_Pos_Y, T::Light2_Pos_Z, T::Light2_Amb, T::Light2_Diff};
+    const T light1[] = {T::Light1_Pos_X, T::Light1_Pos_Y, T::Light1_Pos_Z, T::Light1_Amb,
+                        T::Light1_Diff};
+    const T light2[] = {T::Light2_Pos_X, T::Light2_Pos_Y, T::Light2_Pos_Z, T::Light2_Amb,
+                        T::Light2_Diff};
     box(C::Light1)->setChecked(false);
-    for (T t : light1) EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
-    for (T t : light2) EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
+    for (T t : light1)
+        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+    for (T t : light2)
+        EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
     box(C::Light2)->setChecked(false);
-    for (T t : light2) EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+    for (T t : light2)
+        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
     // The light group's readouts and swatches stay enabled.
     EXPECT_TRUE(form->readout(T::Light1_Pos_X)->isEnabled());
     EXPECT_TRUE(form->swatch(Swatch::Color_Light2)->isEnabled());
     box(C::Light1)->setChecked(true);
-    for (T t : light1) EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
-    for (T t : light2) EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+    for (T t : light1)
+        EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
+    for (T t : light2)
+        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
 }
 
 TEST_F(ShownForm, TextSwitchSetsTheTwelveTextControlsEvenWhileLocked) {
     const std::vector<QWidget*> textControls = {
-        form->Edt_TextData,      bar(T::Text_X),          bar(T::Text_Y),
-        bar(T::Text_Z),          bar(T::TextWidth),       form->readout(T::Text_X),
+        form->Edt_TextData,       bar(T::Text_X),           bar(T::Text_Y),
+        bar(T::Text_Z),           bar(T::TextWidth),        form->readout(T::Text_X),
         form->readout(T::Text_Y), form->readout(T::Text_Z), form->readout(T::TextWidth),
-        form->Cmb_TextDir,       form->Cmb_TextSize,      box(C::TextDir_Lock)};
+        form->Cmb_TextDir,        form->Cmb_TextSize,       box(C::TextDir_Lock)};
 
     form->Cmb_TextDir->setCurrentIndex(1);
     box(C::TextDir_Lock)->setChecked(true);
@@ -180,9 +189,11 @@ TEST_F(ShownForm, TextSwitchSetsTheTwelveTextControlsEvenWhileLocked) {
     EXPECT_TRUE(form->state().Text.Lock);
 
     box(C::DrawText)->setChecked(false);
-    for (QWidget* w : textControls) EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
+    for (QWidget* w : textControls)
+        EXPECT_FALSE(w->isEnabled()) << qPrintable(w->objectName());
     box(C::DrawText)->setChecked(true);
-    for (QWidget* w : textControls) EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName());
+    for (QWidget* w : textControls)
+        EXPECT_TRUE(w->isEnabled()) << qPrintable(w->objectName());
     EXPECT_TRUE(box(C::TextDir_Lock)->isChecked());
 
     box(C::TextDir_Lock)->setChecked(false);

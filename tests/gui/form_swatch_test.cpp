@@ -20,7 +20,7 @@ using namespace kelvane::test;
 namespace {
 
 class Swatches : public ShownForm {
-protected:
+  protected:
     std::unique_ptr<GlApi> makeGl() override {
         auto gl = std::make_unique<RecorderGl>();
         recorder = gl.get();
@@ -58,12 +58,18 @@ TEST_F(Swatches, AnyButtonOpensTheDialogAtTheColourAndConfirmSetsItUp) {
         std::function<ColorValue(const ViewState&)> field;
     };
     const Case cases[] = {
-        {Swatch::Color_Back, Qt::LeftButton, 0x000000, [](const ViewState& s) { return s.BackColor; }},
-        {Swatch::Color_Frame, Qt::RightButton, 0x2D2D2D, [](const ViewState& s) { return s.FrameColor; }},
-        {Swatch::Color_Light1, Qt::MiddleButton, 0xFFFFFF, [](const ViewState& s) { return s.Lights[0].Color; }},
-        {Swatch::Color_Light2, Qt::LeftButton, 0xBFFFFF, [](const ViewState& s) { return s.Lights[1].Color; }},
-        {Swatch::Color_RBT_Body, Qt::RightButton, 0xE1E1E1, [](const ViewState& s) { return s.BodyColor; }},
-        {Swatch::Color_RBT_Hand, Qt::LeftButton, 0xE1FFFF, [](const ViewState& s) { return s.HandColor; }},
+        {Swatch::Color_Back, Qt::LeftButton, 0x000000,
+         [](const ViewState& s) { return s.BackColor; }},
+        {Swatch::Color_Frame, Qt::RightButton, 0x2D2D2D,
+         [](const ViewState& s) { return s.FrameColor; }},
+        {Swatch::Color_Light1, Qt::MiddleButton, 0xFFFFFF,
+         [](const ViewState& s) { return s.Lights[0].Color; }},
+        {Swatch::Color_Light2, Qt::LeftButton, 0xBFFFFF,
+         [](const ViewState& s) { return s.Lights[1].Color; }},
+        {Swatch::Color_RBT_Body, Qt::RightButton, 0xE1E1E1,
+         [](const ViewState& s) { return s.BodyColor; }},
+        {Swatch::Color_RBT_Hand, Qt::LeftButton, 0xE1FFFF,
+         [](const ViewState& s) { return s.HandColor; }},
     };
     for (const Case& k : cases) {
         const char* name = spec(k.swatch).name;
@@ -152,8 +158,12 @@ TEST_F(ShownForm, LoaderAcceptsAnyNameAndNeverOpensIt) {
     const bool sparse = huge.resize(qint64(4) << 30);
     huge.close();
 
-    std::vector<QString> names = {QStringLiteral("/no/such/model.dat"), QStringLiteral("/"),
-                                  dir.path(), QStringLiteral("/dev/zero"), fifo, QString(),
+    std::vector<QString> names = {QStringLiteral("/no/such/model.dat"),
+                                  QStringLiteral("/"),
+                                  dir.path(),
+                                  QStringLiteral("/dev/zero"),
+                                  fifo,
+                                  QString(),
                                   QString::fromUtf8("\xe6\xa8\xa1\xe5\x9e\x8b\n\t.dat")};
     if (sparse) names.push_back(huge.fileName());
 
@@ -161,7 +171,8 @@ TEST_F(ShownForm, LoaderAcceptsAnyNameAndNeverOpensIt) {
     buffer.fill(0xA5);
     for (const QString& name : names) {
         EXPECT_EQ(form->LoadModel(name, buffer.data()), 1) << qPrintable(name);
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xA5; }));
+        EXPECT_TRUE(
+            std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xA5; }));
     }
 
     // The command schedules one redraw for a chosen file and nothing for a cancel.

@@ -12,10 +12,14 @@ using namespace kelvane::test;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Bytes a glyph could be drawn for, besides the space.
-bool drawable(char c) { return c >= 0x21 && c <= 0x7E; }
+bool drawable(char c) {
+    return c >= 0x21 && c <= 0x7E;
+}
 
 // One key event per character, as an input method delivers it (a character outside the
 // Basic Multilingual Plane arrives whole).
@@ -27,10 +31,12 @@ void type(QWidget* w, const QString& text) {
     }
 }
 
-qsizetype characters(const QString& s) { return s.toUcs4().size(); }
+qsizetype characters(const QString& s) {
+    return s.toUcs4().size();
+}
 
 class EditField : public ShownForm {
-protected:
+  protected:
     void SetUp() override {
         ShownForm::SetUp();
         edit = form->Edt_TextData;
@@ -54,10 +60,10 @@ TEST(LabelText, EachCharacterTakesOneSlotAndOnlyPrintableAsciiDraws) {
     const Case cases[] = {
         {u("Robot Test"), "Robot Test"},
         {u("~ !{}"), "~ !{}"},
-        {u("caf\u00e9"), "caf\x7f"},                 // accented letter
-        {u("\u6f22\u5b57"), "\x7f\x7f"},              // CJK
-        {u("\U0001F600x"), "\x7fx"},                  // outside the BMP: one slot, not two
-        {u("e\u0301"), "e\x7f"},                      // a combining mark is a character of its own
+        {u("caf\u00e9"), "caf\x7f"},                   // accented letter
+        {u("\u6f22\u5b57"), "\x7f\x7f"},               // CJK
+        {u("\U0001F600x"), "\x7fx"},                   // outside the BMP: one slot, not two
+        {u("e\u0301"), "e\x7f"},                       // a combining mark is a character of its own
         {u("\t\n\r\x01\x7f"), "\x7f\x7f\x7f\x7f\x7f"}, // control characters
         {u("\uff1f\u00a0\u00a9"), "\x7f\x7f\x7f"},     // look-alikes of '?' and ' ' stay blank
         {u("\xef\xbf\xbd"), "\x7f"},                   // the replacement character too
@@ -98,7 +104,8 @@ TEST_F(EditField, EveryKindOfCharacterCountsOnceTowardsTheLimit) {
         EXPECT_EQ(framesOf([&] { type(edit, extra); }), 0u) << qPrintable(extra);
         EXPECT_EQ(edit->text(), twenty);
     }
-    EXPECT_EQ(label(), std::string("A\x7f\x7f\x7f") + "e\x7f" + "B\x7f\x7f\x7f" + "C\x7f\x7f\x7f" + "DEFGHI");
+    EXPECT_EQ(label(), std::string("A\x7f\x7f\x7f") + "e\x7f" + "B\x7f\x7f\x7f" + "C\x7f\x7f\x7f" +
+                           "DEFGHI");
 }
 
 TEST_F(EditField, ALongPasteFillsTheFieldAndKeepsTheTextAroundIt) {
@@ -109,7 +116,8 @@ TEST_F(EditField, ALongPasteFillsTheFieldAndKeepsTheTextAroundIt) {
     EXPECT_EQ(edit->text(), u("Robot\t\U0001F600\x01xyz\n123 Test"));
     EXPECT_EQ(characters(edit->text()), 20);
     EXPECT_EQ(edit->cursorPosition(), u("Robot\t\U0001F600\x01xyz\n123").size());
-    EXPECT_EQ(label(), "Robot\x7f\x7f\x7fxyz\x7f" "123 Test");
+    EXPECT_EQ(label(), "Robot\x7f\x7f\x7fxyz\x7f"
+                       "123 Test");
 
     edit->setText(u("\U0001F600").repeated(25)); // from code, too
     EXPECT_EQ(characters(edit->text()), 20);

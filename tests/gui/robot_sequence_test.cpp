@@ -47,7 +47,8 @@ TEST(RobotTestForm, ButtonStartsAndStopsWithoutReset) {
     EXPECT_EQ(form->trackBar(TrackBar::RBT_R1Axis)->value(), 0);
     EXPECT_FALSE(form->checkBox(CheckBox::RBT_R2_Wafer)->isChecked());
 
-    for (int i = 0; i < 11 * 3 + 5; ++i) form->Tim_RBT_TestTimer(); // into phase 3
+    for (int i = 0; i < 11 * 3 + 5; ++i)
+        form->Tim_RBT_TestTimer(); // into phase 3
     const int x = form->trackBar(TrackBar::RBT_XAxis)->value();
     const int t = form->trackBar(TrackBar::RBT_TAxis)->value();
     EXPECT_GT(x, 0);
@@ -72,7 +73,8 @@ TEST(RobotTestForm, FramesPerTickThroughTheRealControls) {
         for (int c = 0; c <= 10; ++c) {
             const auto before = form->frameCount();
             form->Tim_RBT_TestTimer();
-            EXPECT_EQ(form->frameCount() - before, std::uint64_t(c == 0 ? firstTick[phase] : laterTick[phase]))
+            EXPECT_EQ(form->frameCount() - before,
+                      std::uint64_t(c == 0 ? firstTick[phase] : laterTick[phase]))
                 << "phase " << phase << " c " << c;
         }
 }
@@ -80,12 +82,14 @@ TEST(RobotTestForm, FramesPerTickThroughTheRealControls) {
 TEST(RobotTestForm, UserMovesAreOverwrittenExceptArmTwo) {
     auto form = nullForm();
     form->Btn_RBT_Test->click();
-    for (int i = 0; i < 3; ++i) form->Tim_RBT_TestTimer();
+    for (int i = 0; i < 3; ++i)
+        form->Tim_RBT_TestTimer();
     form->trackBar(TrackBar::RBT_R1Axis)->setValue(-70);
     form->trackBar(TrackBar::RBT_R2Axis)->setValue(60);
     form->Tim_RBT_TestTimer();
     EXPECT_EQ(form->trackBar(TrackBar::RBT_R1Axis)->value(), 30);
-    for (int i = 0; i < 88; ++i) form->Tim_RBT_TestTimer();
+    for (int i = 0; i < 88; ++i)
+        form->Tim_RBT_TestTimer();
     EXPECT_EQ(form->trackBar(TrackBar::RBT_R2Axis)->value(), 60);
     // The label bobs: its height is the bar's plus the offset of the last frame.
     EXPECT_NE(form->state().Text.Z, 0.5f);
@@ -94,9 +98,11 @@ TEST(RobotTestForm, UserMovesAreOverwrittenExceptArmTwo) {
 TEST(RobotTestForm, TenThousandTicksKeepMemoryFlat) {
     auto form = nullForm();
     form->Btn_RBT_Test->click();
-    for (int i = 0; i < 1000; ++i) form->Tim_RBT_TestTimer();
+    for (int i = 0; i < 1000; ++i)
+        form->Tim_RBT_TestTimer();
     const long before = residentKiB();
-    for (int i = 0; i < 9000; ++i) form->Tim_RBT_TestTimer();
+    for (int i = 0; i < 9000; ++i)
+        form->Tim_RBT_TestTimer();
     const long growth = residentKiB() - before;
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer freed memory sits in quarantine, so only the leak check at the

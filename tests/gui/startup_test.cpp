@@ -44,7 +44,7 @@ TEST(Startup, ClearMessagesInsteadOfACrash) {
         const Outcome o = runViewer(env);
         EXPECT_EQ(o.status, QProcess::NormalExit) << c.what;
         EXPECT_NE(o.exitCode, 0) << c.what;
-        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.message))) << c.what << ": "
-                                                                    << qPrintable(o.err);
+        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.message)))
+            << c.what << ": " << qPrintable(o.err);
     }
 }

@@ -9,7 +9,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * o.m[col * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                sum += m[k * 4 + row] * o.m[col * 4 + k];
             r.m[col * 4 + row] = sum;
         }
     return r;
@@ -40,10 +41,22 @@ Mat4 Mat4::rotation(double degrees, double x, double y, double z) {
     z /= len;
     const double a = degrees * M_PI / 180.0;
     const double c = std::cos(a), s = std::sin(a), t = 1 - c;
-    r.m = {x * x * t + c,     y * x * t + z * s, x * z * t - y * s, 0,
-           x * y * t - z * s, y * y * t + c,     y * z * t + x * s, 0,
-           x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
-           0,                 0,                 0,                 1};
+    r.m = {x * x * t + c,
+           y * x * t + z * s,
+           x * z * t - y * s,
+           0,
+           x * y * t - z * s,
+           y * y * t + c,
+           y * z * t + x * s,
+           0,
+           x * z * t + y * s,
+           y * z * t - x * s,
+           z * z * t + c,
+           0,
+           0,
+           0,
+           0,
+           1};
     return r;
 }
 
@@ -268,8 +281,22 @@ void RecorderGl::ortho(double l, double r, double b, double t, double n, double 
     log(Op::Ortho, {}, {l, r, b, t, n, f});
     outsidePrimitive("ortho");
     Mat4 m;
-    m.m = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
-           -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    m.m = {2 / (r - l),
+           0,
+           0,
+           0,
+           0,
+           2 / (t - b),
+           0,
+           0,
+           0,
+           0,
+           -2 / (f - n),
+           0,
+           -(r + l) / (r - l),
+           -(t + b) / (t - b),
+           -(f + n) / (f - n),
+           1};
     multiply(m);
 }
 
@@ -278,13 +305,13 @@ void RecorderGl::perspective(double fovy, double aspect, double n, double f) {
     outsidePrimitive("perspective");
     const double cot = 1.0 / std::tan(fovy * M_PI / 360.0);
     Mat4 m;
-    m.m = {cot / aspect, 0, 0, 0, 0, cot, 0, 0, 0, 0, (f + n) / (n - f), -1,
-           0, 0, 2 * f * n / (n - f), 0};
+    m.m = {cot / aspect,        0, 0, 0, 0, cot, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0,
+           2 * f * n / (n - f), 0};
     multiply(m);
 }
 
-void RecorderGl::lookAt(double ex, double ey, double ez, double cx, double cy, double cz,
-                        double ux, double uy, double uz) {
+void RecorderGl::lookAt(double ex, double ey, double ez, double cx, double cy, double cz, double ux,
+                        double uy, double uz) {
     log(Op::LookAt, {}, {ex, ey, ez, cx, cy, cz, ux, uy, uz});
     outsidePrimitive("lookAt");
     auto norm = [](double& x, double& y, double& z) {
@@ -309,14 +336,16 @@ void RecorderGl::clearLog() {
 
 std::size_t RecorderGl::count(Op op) const {
     std::size_t n = 0;
-    for (const Call& c : calls) n += c.op == op;
+    for (const Call& c : calls)
+        n += c.op == op;
     return n;
 }
 
 std::vector<Op> RecorderGl::ops() const {
     std::vector<Op> out;
     out.reserve(calls.size());
-    for (const Call& c : calls) out.push_back(c.op);
+    for (const Call& c : calls)
+        out.push_back(c.op);
     return out;
 }
 

@@ -31,10 +31,35 @@ struct Mat4 {
 using Rgba = std::array<float, 4>;
 
 enum class Op {
-    Begin, End, Vertex, Normal, Color, Material, Light, Enable, Disable, ShadeModel,
-    ClearColor, ClearDepth, DepthFunc, Hint, BlendFunc, LineWidth, Clear, Viewport, Flush,
-    MatrixMode, LoadIdentity, PushMatrix, PopMatrix, Translate, Rotate, Scale, Ortho,
-    Perspective, LookAt
+    Begin,
+    End,
+    Vertex,
+    Normal,
+    Color,
+    Material,
+    Light,
+    Enable,
+    Disable,
+    ShadeModel,
+    ClearColor,
+    ClearDepth,
+    DepthFunc,
+    Hint,
+    BlendFunc,
+    LineWidth,
+    Clear,
+    Viewport,
+    Flush,
+    MatrixMode,
+    LoadIdentity,
+    PushMatrix,
+    PopMatrix,
+    Translate,
+    Rotate,
+    Scale,
+    Ortho,
+    Perspective,
+    LookAt
 };
 
 struct Call {
@@ -45,22 +70,22 @@ struct Call {
 
 struct RecordedVertex {
     Vec3 local;
-    Vec3 world; // after the model-view matrix current at the vertex
-    Vec3 normal; // the current normal as given, untransformed
-    Rgba color;  // current colour (glColor)
+    Vec3 world;    // after the model-view matrix current at the vertex
+    Vec3 normal;   // the current normal as given, untransformed
+    Rgba color;    // current colour (glColor)
     Rgba material; // current front diffuse material
 };
 
 struct Primitive {
     GLenum mode = 0;
     std::vector<RecordedVertex> vertices;
-    float lineWidth = 1.0f; // line width in force at the begin
-    bool lighting = false;  // GL_LIGHTING enabled at the begin
+    float lineWidth = 1.0f;    // line width in force at the begin
+    bool lighting = false;     // GL_LIGHTING enabled at the begin
     std::size_t callIndex = 0; // index of the begin in the call log
 };
 
 class RecorderGl final : public GlApi {
-public:
+  public:
     RecorderGl();
 
     void begin(GLenum mode) override;
@@ -123,7 +148,7 @@ public:
     // a call that GL forbids between begin and end. Each adds a line here.
     std::vector<std::string> errors;
 
-private:
+  private:
     void log(Op op, std::array<GLenum, 3> e = {}, std::array<double, 9> a = {});
     void multiply(const Mat4& m);
     void outsidePrimitive(const char* what);

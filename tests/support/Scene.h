@@ -27,7 +27,8 @@ inline void expectNear(const Vec3& actual, const Vec3& expected, double tol = 1e
 
 inline std::size_t countMode(const RecorderGl& gl, GLenum mode) {
     std::size_t n = 0;
-    for (const auto& p : gl.primitives) n += p.mode == mode;
+    for (const auto& p : gl.primitives)
+        n += p.mode == mode;
     return n;
 }
 
