@@ -78,13 +78,13 @@ std::optional<Enum> byName(const Table& table, std::string_view name) {
 
 } // namespace
 
-const TrackBarSpec& spec(TrackBar t) {
+const TrackBarSpec& controlInfo(TrackBar t) {
     return kTrackBars[static_cast<std::size_t>(t)];
 }
-const CheckBoxSpec& spec(CheckBox c) {
+const CheckBoxSpec& controlInfo(CheckBox c) {
     return kCheckBoxes[static_cast<std::size_t>(c)];
 }
-const SwatchSpec& spec(Swatch s) {
+const SwatchSpec& controlInfo(Swatch s) {
     return kSwatches[static_cast<std::size_t>(s)];
 }
 
@@ -103,7 +103,7 @@ ControlValues ControlValues::defaults() {
 }
 
 int clampPosition(TrackBar t, int position) {
-    const TrackBarSpec& s = spec(t);
+    const TrackBarSpec& s = controlInfo(t);
     return std::clamp(position, s.minimum, s.maximum);
 }
 

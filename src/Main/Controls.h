@@ -97,9 +97,9 @@ struct SwatchSpec {
     ColorValue start;
 };
 
-const TrackBarSpec& spec(TrackBar t);
-const CheckBoxSpec& spec(CheckBox c);
-const SwatchSpec& spec(Swatch s);
+const TrackBarSpec& controlInfo(TrackBar t);
+const CheckBoxSpec& controlInfo(CheckBox c);
+const SwatchSpec& controlInfo(Swatch s);
 
 inline constexpr int kTextSizeStart = 2; // "L"
 inline constexpr int kTextDirStart = 0;  // "X"

@@ -434,7 +434,7 @@ void TForm1::buildPanel() {
         addCaption(parent, row.caption, row.captionX, row.captionY,
                    row.readoutPlace.x - row.captionX - 1);
 
-        const TrackBarSpec& sp = spec(row.bar);
+        const TrackBarSpec& sp = controlInfo(row.bar);
         auto* bar = new QSlider(Qt::Horizontal, parent);
         bar->setObjectName(sp.name);
         bar->setStyle(panelSliderStyle());
@@ -457,7 +457,7 @@ void TForm1::buildPanel() {
     }
 
     for (const CheckPlace& c : kChecks) {
-        const CheckBoxSpec& sp = spec(c.box);
+        const CheckBoxSpec& sp = controlInfo(c.box);
         auto* box = new QCheckBox(QString::fromLatin1(sp.caption), parentOf(c.group));
         box->setObjectName(sp.name);
         box->setChecked(sp.checked);
@@ -474,8 +474,8 @@ void TForm1::buildPanel() {
         QWidget* parent = parentOf(sp.group);
         if (sp.caption)
             addCaption(parent, sp.caption, sp.captionX, sp.captionY, sp.x - sp.captionX - 2);
-        auto* swatch = new ColorSwatch(parent, spec(sp.swatch).start);
-        swatch->setObjectName(spec(sp.swatch).name);
+        auto* swatch = new ColorSwatch(parent, controlInfo(sp.swatch).start);
+        swatch->setObjectName(controlInfo(sp.swatch).name);
         swatch->setGeometry(sp.x, sp.y, 17, 9);
         swatch->setCursor(Qt::PointingHandCursor);
         shp_[static_cast<std::size_t>(sp.swatch)] = swatch;

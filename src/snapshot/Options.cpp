@@ -86,19 +86,19 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
 std::string names() {
     std::string out = "Track bars (an integer position, clamped to the range):\n";
     for (std::size_t i = 0; i < kTrackBarCount; ++i) {
-        const TrackBarSpec& s = spec(static_cast<TrackBar>(i));
+        const TrackBarSpec& s = controlInfo(static_cast<TrackBar>(i));
         out += "  " + std::string(s.name) + " (" + std::to_string(s.minimum) + " to " +
                std::to_string(s.maximum) + ", starts at " + std::to_string(s.start) + ")\n";
     }
     out += "Check boxes (0 or 1):\n";
     for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
-        const CheckBoxSpec& s = spec(static_cast<CheckBox>(i));
+        const CheckBoxSpec& s = controlInfo(static_cast<CheckBox>(i));
         out += "  " + std::string(s.name) + " (\"" + s.caption + "\", starts at " +
                (s.checked ? "1" : "0") + ")\n";
     }
     out += "Colour swatches (0xBBGGRR with red in the low byte, or #RRGGBB):\n";
     for (std::size_t i = 0; i < kSwatchCount; ++i) {
-        const SwatchSpec& s = spec(static_cast<Swatch>(i));
+        const SwatchSpec& s = controlInfo(static_cast<Swatch>(i));
         char start[16];
         std::snprintf(start, sizeof start, "0x%06X", static_cast<unsigned>(s.start & 0xFFFFFF));
         out += "  " + std::string(s.name) + " (starts at " + start + ")\n";

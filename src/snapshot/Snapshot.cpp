@@ -24,8 +24,8 @@ class SequenceControls final : public RobotTestControls {
     bool changed = false; // since the flag was last cleared
 
     int position(TrackBar t) const override { return v_[t]; }
-    int minimum(TrackBar t) const override { return spec(t).minimum; }
-    int maximum(TrackBar t) const override { return spec(t).maximum; }
+    int minimum(TrackBar t) const override { return controlInfo(t).minimum; }
+    int maximum(TrackBar t) const override { return controlInfo(t).maximum; }
     void setPosition(TrackBar t, int position) override {
         const int p = clampPosition(t, position);
         if (p == v_[t]) return;

@@ -68,7 +68,7 @@ TEST(ReadControls, ScalesEachTrackBarByItsFactor) {
         v[c.bar] = c.position;
         ViewState s;
         ReadControls(v, s);
-        EXPECT_FLOAT_EQ(s.*(c.field), c.expected) << spec(c.bar).name;
+        EXPECT_FLOAT_EQ(s.*(c.field), c.expected) << controlInfo(c.bar).name;
     }
 }
 
@@ -127,7 +127,7 @@ TEST(Controls, NamesRangesAndClamping) {
     EXPECT_EQ(clampPosition(TrackBar::RBT_R2Axis, -100), -20);
     // Every start position lies in its range.
     for (std::size_t i = 0; i < kTrackBarCount; ++i) {
-        const auto& s = spec(static_cast<TrackBar>(i));
+        const auto& s = controlInfo(static_cast<TrackBar>(i));
         EXPECT_LE(s.minimum, s.start) << s.name;
         EXPECT_LE(s.start, s.maximum) << s.name;
     }

@@ -19,8 +19,8 @@ struct PanelModel : RobotTestControls {
     explicit PanelModel(ViewState& s) : state(s) { ReadControls(values, state); }
 
     int position(TrackBar t) const override { return values[t]; }
-    int minimum(TrackBar t) const override { return spec(t).minimum; }
-    int maximum(TrackBar t) const override { return spec(t).maximum; }
+    int minimum(TrackBar t) const override { return controlInfo(t).minimum; }
+    int maximum(TrackBar t) const override { return controlInfo(t).maximum; }
     void setPosition(TrackBar t, int p) override {
         p = clampPosition(t, p);
         if (values[t] == p) return;
@@ -155,7 +155,7 @@ TEST_F(Sequence, StartSnapsTheAxesBackAndClearsBothWafers) {
     start();
     for (TrackBar t : {TrackBar::RBT_R1Axis, TrackBar::RBT_R2Axis, TrackBar::RBT_ZAxis,
                        TrackBar::RBT_TAxis, TrackBar::RBT_XAxis})
-        EXPECT_EQ(panel.values[t], 0) << spec(t).name;
+        EXPECT_EQ(panel.values[t], 0) << controlInfo(t).name;
     EXPECT_FALSE(panel.values[CheckBox::RBT_R1_Wafer]);
     EXPECT_FALSE(panel.values[CheckBox::RBT_R2_Wafer]);
     EXPECT_EQ(state.RbtTestStep, 0);

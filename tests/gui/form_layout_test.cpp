@@ -85,7 +85,7 @@ TEST_F(ShownForm, BarThumbsStayWithinTheirTwelvePixels) {
             opt.subControls = QStyle::SC_All;
             const QRect thumb =
                 b->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, b);
-            EXPECT_TRUE(b->rect().contains(thumb)) << spec(static_cast<TrackBar>(i)).name;
+            EXPECT_TRUE(b->rect().contains(thumb)) << controlInfo(static_cast<TrackBar>(i)).name;
         }
     }
 }

@@ -37,7 +37,7 @@ struct LocaleScope {
 
 TEST_F(ShownForm, ReadoutsShowTheStartValuesAndTheFirstShowDrawsAndArmsTheRedraw) {
     for (const auto& [t, expected] : kStartReadouts)
-        EXPECT_EQ(text(t), QString::fromLatin1(expected)) << spec(t).name;
+        EXPECT_EQ(text(t), QString::fromLatin1(expected)) << controlInfo(t).name;
     // Five of the seven show handlers draw, then the armed redraw draws once more.
     EXPECT_EQ(form->frameCount(), 6u);
     EXPECT_FALSE(form->drawTimer().isActive());
@@ -159,20 +159,20 @@ TEST_F(ShownForm, LightSwitchesEnableTheirOwnBarsOnly) {
                         T::Light2_Diff};
     box(C::Light1)->setChecked(false);
     for (T t : light1)
-        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+        EXPECT_FALSE(bar(t)->isEnabled()) << controlInfo(t).name;
     for (T t : light2)
-        EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
+        EXPECT_TRUE(bar(t)->isEnabled()) << controlInfo(t).name;
     box(C::Light2)->setChecked(false);
     for (T t : light2)
-        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+        EXPECT_FALSE(bar(t)->isEnabled()) << controlInfo(t).name;
     // The light group's readouts and swatches stay enabled.
     EXPECT_TRUE(form->readout(T::Light1_Pos_X)->isEnabled());
     EXPECT_TRUE(form->swatch(Swatch::Color_Light2)->isEnabled());
     box(C::Light1)->setChecked(true);
     for (T t : light1)
-        EXPECT_TRUE(bar(t)->isEnabled()) << spec(t).name;
+        EXPECT_TRUE(bar(t)->isEnabled()) << controlInfo(t).name;
     for (T t : light2)
-        EXPECT_FALSE(bar(t)->isEnabled()) << spec(t).name;
+        EXPECT_FALSE(bar(t)->isEnabled()) << controlInfo(t).name;
 }
 
 TEST_F(ShownForm, TextSwitchSetsTheTwelveTextControlsEvenWhileLocked) {

@@ -72,7 +72,7 @@ TEST_F(Swatches, AnyButtonOpensTheDialogAtTheColourAndConfirmSetsItUp) {
          [](const ViewState& s) { return s.HandColor; }},
     };
     for (const Case& k : cases) {
-        const char* name = spec(k.swatch).name;
+        const char* name = controlInfo(k.swatch).name;
         ColorSwatch* swatch = form->swatch(k.swatch);
         ASSERT_TRUE(swatch->isVisible()) << name;
         const ColorValue chosen = 0x102030 + static_cast<ColorValue>(k.swatch);
@@ -126,7 +126,7 @@ TEST_F(Swatches, CancelChangesNothingAndTheSameColourStillSetsUp) {
 TEST_F(Swatches, ColorSetSwatchesAreOutOfReachButWork) {
     for (const Swatch s : {Swatch::Color_Chamber, Swatch::Color_Wafer}) {
         ColorSwatch* swatch = form->swatch(s);
-        EXPECT_FALSE(swatch->isVisible()) << spec(s).name;
+        EXPECT_FALSE(swatch->isVisible()) << controlInfo(s).name;
         answer = 0x0000FF;
         form->Shp_ColorMouseDown(swatch);
         EXPECT_EQ(swatch->color(), 0x0000FFu);
