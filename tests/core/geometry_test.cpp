@@ -28,18 +28,10 @@ using Primitives = SceneFixture;
 
 namespace {
 DrawObj boxRecord() {
-    DrawObj o;
-    o.PosX = 1.0f;
-    o.PosZ = 2.0f;
-    o.PosY = 0.5f;
+    DrawObj o = shapeRecord();
     o.SizeX = 0.2f;
     o.SizeZ = 0.05f;
     o.SizeY = 0.1f;
-    o.DrawFill = true;
-    o.DrawFrame = true;
-    o.FillColor = 0x0000FF;
-    o.FrameColor = 0x00FF00;
-    o.Alpha = 1.0f;
     return o;
 }
 } // namespace

@@ -15,16 +15,8 @@ struct RoundShapes : SceneFixture {
     RoundShapes() { state.LightOn = false; } // plain colours: easy to tell fill from frame
 
     static DrawObj record(int n) {
-        DrawObj o;
+        DrawObj o = shapeRecord();
         o.Resolution = n;
-        o.PosX = 1.0f;
-        o.PosZ = 2.0f;
-        o.PosY = 0.5f;
-        o.DrawFill = true;
-        o.DrawFrame = true;
-        o.FillColor = 0x0000FF;
-        o.FrameColor = 0x00FF00;
-        o.Alpha = 1.0f;
         return o;
     }
 

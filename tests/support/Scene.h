@@ -25,6 +25,20 @@ inline void expectNear(const Vec3& actual, const Vec3& expected, double tol = 1e
     EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
+// A record standing at (1, 0.5, 2), filled in red and framed in green, opaque.
+inline DrawObj shapeRecord() {
+    DrawObj o;
+    o.PosX = 1.0f;
+    o.PosZ = 2.0f;
+    o.PosY = 0.5f;
+    o.DrawFill = true;
+    o.DrawFrame = true;
+    o.FillColor = 0x0000FF;
+    o.FrameColor = 0x00FF00;
+    o.Alpha = 1.0f;
+    return o;
+}
+
 inline std::size_t countMode(const RecorderGl& gl, GLenum mode) {
     std::size_t n = 0;
     for (const auto& p : gl.primitives)
