@@ -24,9 +24,7 @@ using namespace kelvane;
 
 namespace {
 
-ControlValues startScene() {
-    return ControlValues::defaults();
-}
+ControlValues startScene() { return ControlValues::defaults(); }
 
 // The 36-robot grid, finest circles, fill and frame lines and the floor.
 ControlValues heaviestScene() {

@@ -78,15 +78,9 @@ std::optional<Enum> byName(const Table& table, std::string_view name) {
 
 } // namespace
 
-const TrackBarSpec& controlInfo(TrackBar t) {
-    return kTrackBars[static_cast<std::size_t>(t)];
-}
-const CheckBoxSpec& controlInfo(CheckBox c) {
-    return kCheckBoxes[static_cast<std::size_t>(c)];
-}
-const SwatchSpec& controlInfo(Swatch s) {
-    return kSwatches[static_cast<std::size_t>(s)];
-}
+const TrackBarSpec& controlInfo(TrackBar t) { return kTrackBars[static_cast<std::size_t>(t)]; }
+const CheckBoxSpec& controlInfo(CheckBox c) { return kCheckBoxes[static_cast<std::size_t>(c)]; }
+const SwatchSpec& controlInfo(Swatch s) { return kSwatches[static_cast<std::size_t>(s)]; }
 
 ControlValues ControlValues::defaults() {
     ControlValues v;

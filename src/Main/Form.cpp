@@ -201,18 +201,14 @@ const GroupPlace kGroups[6] = {
     {"GroupBox6", "Text Draw", {464, 40, 201, 125}, true},
 };
 
-void place(QWidget* w, const Place& p) {
-    w->setGeometry(p.x, p.y, p.w, p.h);
-}
+void place(QWidget* w, const Place& p) { w->setGeometry(p.x, p.y, p.w, p.h); }
 
 ColorValue toColorValue(const QColor& c) {
     return static_cast<ColorValue>(c.red()) | (static_cast<ColorValue>(c.green()) << 8) |
            (static_cast<ColorValue>(c.blue()) << 16);
 }
 
-QColor toQColor(ColorValue c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
+QColor toQColor(ColorValue c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Holds the edit field to kTextMaxLength characters counted as the user sees them typed (code
 // points). What does not fit is cut from the end of the insertion, just before the cursor,
@@ -387,9 +383,7 @@ TForm1::TForm1(std::unique_ptr<GlApi> gl)
     FormCreate();
 }
 
-TForm1::~TForm1() {
-    FormDestroy();
-}
+TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::buildPanel() {
     setWindowTitle(QStringLiteral("Kelvane "));
@@ -654,10 +648,15 @@ void TForm1::showEvent(QShowEvent* e) {
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    layoutPanels();
+    placeRightEdgeControls();
+}
+
+void TForm1::layoutPanels() {
+    // The control panel keeps its height at the bottom; the view fills the rest.
     const int bottom = Pnl_Bottom->height();
     Pnl_Bottom->setGeometry(0, height() - bottom, width(), bottom);
     Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom));
-    placeRightEdgeControls();
 }
 
 void TForm1::placeRightEdgeControls() {
@@ -702,9 +701,7 @@ std::string TForm1::labelText(const QString& text) {
     return out;
 }
 
-void TForm1::ReadControls() {
-    kelvane::ReadControls(controlValues(), s_);
-}
+void TForm1::ReadControls() { kelvane::ReadControls(controlValues(), s_); }
 
 void TForm1::InitGL() {
     ReadControls();
@@ -868,36 +865,18 @@ void TForm1::Chk_ShowDetailClick() {
         resize(width(), height() - kFoldDelta);
     }
     // Lay the two panels out again at once; the view's resize redoes the projection.
-    const int bottom = Pnl_Bottom->height();
-    Pnl_Bottom->setGeometry(0, height() - bottom, width(), bottom);
-    Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom));
+    layoutPanels();
 }
 
-void TForm1::Cmb_TextSizeChange() {
-    DrawScene();
-}
-void TForm1::Cmb_TextDirChange() {
-    DrawScene();
-}
-void TForm1::Chk_DrawFloorClick() {
-    DrawScene();
-}
-void TForm1::Chk_DrawFillFrameClick() {
-    DrawScene();
-}
-void TForm1::Edt_TextDataChange() {
-    DrawScene();
-}
-void TForm1::Chk_RBT_DualArmClick() {
-    DrawScene();
-}
-void TForm1::Chk_RBT_WaferClick() {
-    DrawScene();
-}
+void TForm1::Cmb_TextSizeChange() { DrawScene(); }
+void TForm1::Cmb_TextDirChange() { DrawScene(); }
+void TForm1::Chk_DrawFloorClick() { DrawScene(); }
+void TForm1::Chk_DrawFillFrameClick() { DrawScene(); }
+void TForm1::Edt_TextDataChange() { DrawScene(); }
+void TForm1::Chk_RBT_DualArmClick() { DrawScene(); }
+void TForm1::Chk_RBT_WaferClick() { DrawScene(); }
 
-void TForm1::Btn_ExitClick() {
-    close();
-}
+void TForm1::Btn_ExitClick() { close(); }
 
 // ----------------------------------------------------------------------------------------
 // Colour swatches and the hidden commands
@@ -928,13 +907,9 @@ void TForm1::Btn_LoadClick() {
     if (LoadModel(*name, ModelBuffer->data()) == 1) armRedraw();
 }
 
-void TForm1::ResetAnimation() {
-    s_.TextVibrateOffset = 0.0f;
-}
+void TForm1::ResetAnimation() { s_.TextVibrateOffset = 0.0f; }
 void TForm1::StepAnimation() {}
-void TForm1::Tim_AnimationTimer() {
-    StepAnimation();
-}
+void TForm1::Tim_AnimationTimer() { StepAnimation(); }
 
 void TForm1::Btn_AnimationStartClick() {
     s_.AnimationOn = !s_.AnimationOn;
@@ -961,25 +936,13 @@ void TForm1::Btn_RBT_TestClick() {
         Tim_RBT_Test.stop();
 }
 
-void TForm1::Tim_RBT_TestTimer() {
-    robot_test::Tick(s_, *this);
-}
+void TForm1::Tim_RBT_TestTimer() { robot_test::Tick(s_, *this); }
 
-int TForm1::position(TrackBar t) const {
-    return trackBar(t)->value();
-}
-int TForm1::minimum(TrackBar t) const {
-    return trackBar(t)->minimum();
-}
-int TForm1::maximum(TrackBar t) const {
-    return trackBar(t)->maximum();
-}
-void TForm1::setPosition(TrackBar t, int position) {
-    trackBar(t)->setValue(position);
-}
-void TForm1::setChecked(CheckBox c, bool checked) {
-    checkBox(c)->setChecked(checked);
-}
+int TForm1::position(TrackBar t) const { return trackBar(t)->value(); }
+int TForm1::minimum(TrackBar t) const { return trackBar(t)->minimum(); }
+int TForm1::maximum(TrackBar t) const { return trackBar(t)->maximum(); }
+void TForm1::setPosition(TrackBar t, int position) { trackBar(t)->setValue(position); }
+void TForm1::setChecked(CheckBox c, bool checked) { checkBox(c)->setChecked(checked); }
 
 // ----------------------------------------------------------------------------------------
 // Mouse over the view

@@ -134,6 +134,7 @@ class TForm1 : public QWidget, private RobotTestControls {
     void FormDestroy();
     void Pnl_GLResize();
     void refreshReadouts(std::initializer_list<TrackBar> bars);
+    void layoutPanels();
     void placeRightEdgeControls();
 
     // The robot test drives the controls through these.

@@ -24,9 +24,7 @@ GlView::GlView() {
     setFormat(format);
 }
 
-GlView::~GlView() {
-    releaseContext();
-}
+GlView::~GlView() { releaseContext(); }
 
 bool GlView::createContext() {
     create();
@@ -44,9 +42,7 @@ bool GlView::createContext() {
     return true;
 }
 
-bool GlView::makeCurrent() {
-    return context_ && context_->makeCurrent(this);
-}
+bool GlView::makeCurrent() { return context_ && context_->makeCurrent(this); }
 
 void GlView::swapBuffers() {
     // Swapping a window that is not on screen is undefined; the frame is simply not shown.
@@ -63,9 +59,7 @@ void GlView::releaseContext() {
     context_.reset();
 }
 
-QSize GlView::pixelSize() const {
-    return size() * devicePixelRatio();
-}
+QSize GlView::pixelSize() const { return size() * devicePixelRatio(); }
 
 void GlView::exposeEvent(QExposeEvent*) {
     if (isExposed() && onExpose) onExpose();

@@ -11,9 +11,7 @@
 namespace kelvane::snapshot {
 namespace {
 
-std::string quoted(const std::string& path) {
-    return "'" + path + "'";
-}
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string systemError(const std::string& what, const std::string& path, int err) {
     return "cannot " + what + " " + quoted(path) + ": " + std::strerror(err);

@@ -18,9 +18,7 @@ constexpr const char* kTextData = "Edt_TextData";
 constexpr const char* kTextSize = "Cmb_TextSize";
 constexpr const char* kTextDir = "Cmb_TextDir";
 
-std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
-}
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // A whole decimal integer with an optional sign; values beyond any track bar's range
 // saturate, as the track bar will clamp them anyway.

@@ -53,9 +53,7 @@ class SequenceControls final : public RobotTestControls {
 // The locked label is drawn before a frame sets the lights, so it is lit as the frame before
 // left them; the window has always drawn a frame before. One frame first settles that state
 // for these settings, as the window's redraw after a change does.
-void settle(Renderer& renderer) {
-    renderer.RenderFrame();
-}
+void settle(Renderer& renderer) { renderer.RenderFrame(); }
 
 } // namespace
 

@@ -315,15 +315,9 @@ void DrawGlyph(Renderer& r, const FontClass& font, signed char c, const DrawObj&
 
 } // namespace
 
-void Renderer::DrawDigit(signed char c, DrawObj obj) {
-    DrawGlyph(*this, kDigits, c, obj);
-}
-void Renderer::DrawLetter(signed char c, DrawObj obj) {
-    DrawGlyph(*this, kLetters, c, obj);
-}
-void Renderer::DrawSymbol(signed char c, DrawObj obj) {
-    DrawGlyph(*this, kSymbols, c, obj);
-}
+void Renderer::DrawDigit(signed char c, DrawObj obj) { DrawGlyph(*this, kDigits, c, obj); }
+void Renderer::DrawLetter(signed char c, DrawObj obj) { DrawGlyph(*this, kLetters, c, obj); }
+void Renderer::DrawSymbol(signed char c, DrawObj obj) { DrawGlyph(*this, kSymbols, c, obj); }
 
 // One stroke as one line batch of its own, in the character's colour. Orientation 0 and 2 keep
 // the glyph upright facing along the depth axis; 1 turns it a quarter turn about the vertical,

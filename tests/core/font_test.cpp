@@ -42,15 +42,9 @@ std::vector<Segment> segments(const RecorderGl& gl) {
     return out;
 }
 
-bool isDigit(int c) {
-    return c >= 0x30 && c <= 0x39;
-}
-bool isLetter(int c) {
-    return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A);
-}
-bool isSymbol(int c) {
-    return c >= 0x21 && c <= 0x7E && !isDigit(c) && !isLetter(c);
-}
+bool isDigit(int c) { return c >= 0x30 && c <= 0x39; }
+bool isLetter(int c) { return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A); }
+bool isSymbol(int c) { return c >= 0x21 && c <= 0x7E && !isDigit(c) && !isLetter(c); }
 
 struct GlyphClass {
     const char* name;

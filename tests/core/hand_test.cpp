@@ -49,9 +49,7 @@ struct Hand : SceneFixture {
     }
 };
 
-P2 local(const RecordedVertex& v) {
-    return {v.world.x - X0, v.world.z - Z0};
-}
+P2 local(const RecordedVertex& v) { return {v.world.x - X0, v.world.z - Z0}; }
 
 void expectAt(const RecordedVertex& v, P2 p, double y, double tol = 1e-6) {
     expectNear(v.world, {X0 + p.x, y, Z0 + p.z}, tol);
@@ -90,9 +88,7 @@ bool insideListed(const std::vector<P2>& poly, P2 p) {
     return in;
 }
 
-double cross(P2 o, P2 a, P2 b) {
-    return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
-}
+double cross(P2 o, P2 a, P2 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
 
 struct Tri {
     P2 a, b, c;

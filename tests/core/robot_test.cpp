@@ -13,12 +13,8 @@ constexpr ColorValue kBody = 0x0000FF, kHand = 0x00FF00, kWafer = 0xFF0000;
 constexpr double kHandT = 0.005, kHandLength = 0.14;
 constexpr double kRobotX = 0.2, kRobotZ = 0.3; // where the record puts the robot
 
-double sinD(double deg) {
-    return std::sin(deg * kPi / 180);
-}
-double cosD(double deg) {
-    return std::cos(deg * kPi / 180);
-}
+double sinD(double deg) { return std::sin(deg * kPi / 180); }
+double cosD(double deg) { return std::cos(deg * kPi / 180); }
 
 struct XZ {
     double x, z;
@@ -46,9 +42,7 @@ bool painted(const Primitive& p, ColorValue c) {
 Vec3 mid(const Vec3& a, const Vec3& b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
 }
-double flatDistance(const Vec3& a, const Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+double flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 struct Robots : SceneFixture {
     Robots() {

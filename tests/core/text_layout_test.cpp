@@ -63,9 +63,7 @@ std::vector<LGlyph> lGlyphs(const RecorderGl& gl, bool lit) {
     return out;
 }
 
-Vec3 minus(const Vec3& a, const Vec3& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 } // namespace
 

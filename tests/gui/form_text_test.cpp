@@ -12,14 +12,10 @@ using namespace kelvane::test;
 
 namespace {
 
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Bytes a glyph could be drawn for, besides the space.
-bool drawable(char c) {
-    return c >= 0x21 && c <= 0x7E;
-}
+bool drawable(char c) { return c >= 0x21 && c <= 0x7E; }
 
 // One key event per character, as an input method delivers it (a character outside the
 // Basic Multilingual Plane arrives whole).
@@ -31,9 +27,7 @@ void type(QWidget* w, const QString& text) {
     }
 }
 
-qsizetype characters(const QString& s) {
-    return s.toUcs4().size();
-}
+qsizetype characters(const QString& s) { return s.toUcs4().size(); }
 
 class EditField : public ShownForm {
   protected:

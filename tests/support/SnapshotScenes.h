@@ -12,9 +12,7 @@ struct SnapshotScene {
     std::vector<std::string> settings;
 };
 
-inline void PrintTo(const SnapshotScene& s, std::ostream* os) {
-    *os << s.name;
-}
+inline void PrintTo(const SnapshotScene& s, std::ostream* os) { *os << s.name; }
 
 inline const std::vector<SnapshotScene>& snapshotScenes() {
     static const std::vector<SnapshotScene> scenes = {
