@@ -703,16 +703,18 @@ std::string TForm1::labelText(const QString& text) {
 
 void TForm1::ReadControls() { kelvane::ReadControls(controlValues(), s_); }
 
+bool TForm1::bindContext() { return !nativeGl_ || glView_->makeCurrent(); }
+
 void TForm1::InitGL() {
     ReadControls();
-    if (nativeGl_ && !glView_->makeCurrent()) return;
+    if (!bindContext()) return;
     renderer_.InitGL();
 }
 
 void TForm1::SetProjection() {
     ReadControls();
     const QSize size = glView_->pixelSize();
-    if (nativeGl_ && !glView_->makeCurrent()) return;
+    if (!bindContext()) return;
     renderer_.SetProjection(size.width(), size.height());
 }
 
@@ -783,7 +785,7 @@ void TForm1::Tkb_Light_PosChange() {
                      T::Light1_Diff, T::Light2_Pos_X, T::Light2_Pos_Y, T::Light2_Pos_Z,
                      T::Light2_Amb, T::Light2_Diff});
     // The lights only; the picture shows them with the next frame drawn for another reason.
-    if (nativeGl_ && !glView_->makeCurrent()) return;
+    if (!bindContext()) return;
     renderer_.SetLights(s_.LightOn, s_.Lights);
 }
 
@@ -808,7 +810,7 @@ void TForm1::Chk_LightClick() {
         trackBar(t)->setEnabled(s_.Lights[0].On);
     for (T t : {T::Light2_Pos_X, T::Light2_Pos_Y, T::Light2_Pos_Z, T::Light2_Amb, T::Light2_Diff})
         trackBar(t)->setEnabled(s_.Lights[1].On);
-    if (!nativeGl_ || glView_->makeCurrent()) renderer_.SetLights(s_.LightOn, s_.Lights);
+    if (bindContext()) renderer_.SetLights(s_.LightOn, s_.Lights);
     DrawScene();
 }
 

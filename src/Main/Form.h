@@ -134,6 +134,8 @@ class TForm1 : public QWidget, private RobotTestControls {
     void FormDestroy();
     void Pnl_GLResize();
     void refreshReadouts(std::initializer_list<TrackBar> bars);
+    // Makes the view's context current; always true when drawing through a given interface.
+    bool bindContext();
     void layoutPanels();
     void placeRightEdgeControls();
 

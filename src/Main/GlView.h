@@ -22,7 +22,6 @@ class GlView : public QWindow {
     // leaves a sentence saying why in error().
     bool createContext();
     const QString& error() const { return error_; }
-    bool hasContext() const { return context_ != nullptr; }
 
     bool makeCurrent();
     void swapBuffers();
