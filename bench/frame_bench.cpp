@@ -1,8 +1,9 @@
 // Frame cost: the core alone through a null GL interface, and real Mesa GL in the viewer's
 // own window at its start size beside a frame that only clears and swaps. Run it on a display
 // (xvfb-run) for the window figures; the ratios are printed at the end.
-#include "Main/Controls.h"
 #include "render/Renderer.h"
+#include "state/Controls.h"
+#include "state/Settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,22 +25,20 @@ using namespace kelvane;
 
 namespace {
 
-ControlValues startScene() { return ControlValues::defaults(); }
+using Scene = std::vector<std::string>; // NAME=VALUE settings from the start values
+
+Scene startScene() { return {}; }
 
 // The 36-robot grid, finest circles, fill and frame lines and the floor.
-ControlValues heaviestScene() {
-    ControlValues c = ControlValues::defaults();
-    c[CheckBox::RBT_MultiDraw] = true;
-    c[TrackBar::Resolution] = 100;
-    c[CheckBox::DrawFill] = true;
-    c[CheckBox::DrawFrame] = true;
-    c[CheckBox::DrawFloor] = true;
-    return c;
+Scene heaviestScene() {
+    return {"Chk_RBT_MultiDraw=1", "Tkb_Resolution=100", "Chk_DrawFill=1", "Chk_DrawFrame=1",
+            "Chk_DrawFloor=1"};
 }
 
-void nullFrame(benchmark::State& st, ControlValues controls) {
+void nullFrame(benchmark::State& st, Scene scene) {
+    const auto controls = controlsFromSettings(scene);
     ViewState s;
-    ReadControls(controls, s);
+    ReadControls(std::get<ControlValues>(controls), s);
     NullGl gl;
     Renderer r(gl, s);
     for (auto _ : st)
@@ -49,19 +48,14 @@ void nullFrame(benchmark::State& st, ControlValues controls) {
 #ifdef KELVANE_WITH_WINDOW
 TForm1* g_form = nullptr;
 
-void apply(TForm1& form, const ControlValues& c) {
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        form.trackBar(static_cast<TrackBar>(i))->setValue(c.position[i]);
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
-        form.checkBox(static_cast<CheckBox>(i))->setChecked(c.checked[i]);
-}
-
-void windowFrame(benchmark::State& st, ControlValues controls) {
+void windowFrame(benchmark::State& st, Scene scene) {
     if (!g_form) {
         st.SkipWithError("no display");
         return;
     }
-    apply(*g_form, controls);
+    // From the start values, as the null frame is.
+    applySettings(g_form->controls(), settingTexts(ControlValues::defaults()));
+    applySettings(g_form->controls(), scene);
     for (auto _ : st)
         g_form->DrawScene();
 }
@@ -76,8 +70,8 @@ void windowClearSwap(benchmark::State& st) {
         view->makeCurrent();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFlush();
-        view->swapBuffers();
-        view->doneCurrent();
+        view->present();
+        view->release();
     }
 }
 #endif
@@ -94,15 +88,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // The heaviest frame split by what it draws, to see where the time goes.
-ControlValues heaviestFillOnly() {
-    ControlValues c = heaviestScene();
-    c[CheckBox::DrawFrame] = false;
-    return c;
+Scene heaviestFillOnly() {
+    Scene s = heaviestScene();
+    s.push_back("Chk_DrawFrame=0");
+    return s;
 }
-ControlValues heaviestLinesOnly() {
-    ControlValues c = heaviestScene();
-    c[CheckBox::DrawFill] = false;
-    return c;
+Scene heaviestLinesOnly() {
+    Scene s = heaviestScene();
+    s.push_back("Chk_DrawFill=0");
+    return s;
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 // Saves a picture of the viewer's window after setting controls by name, for looking at what
 // the viewer shows: window_shot OUT.png [--unfold] [Tkb_NAME=POS] [Chk_NAME=0|1] ...
 #include "Main/Form.h"
+#include "state/Settings.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QScreen>
-#include <QSlider>
 #include <QTest>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace kelvane;
 
@@ -24,19 +25,13 @@ int main(int argc, char** argv) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     QTest::qWait(200);
-    for (int i = 2; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--unfold")) {
-            form.checkBox(CheckBox::ShowDetail)->setChecked(true);
-            continue;
-        }
-        const QString name = args[i].section('=', 0, 0);
-        const int value = args[i].section('=', 1).toInt();
-        if (auto t = trackBarByName(name.toStdString()))
-            form.trackBar(*t)->setValue(value);
-        else if (auto c = checkBoxByName(name.toStdString()))
-            form.checkBox(*c)->setChecked(value != 0);
-        else
-            std::fprintf(stderr, "unknown control %s\n", qPrintable(name));
+    std::vector<std::string> settings;
+    for (int i = 2; i < args.size(); ++i)
+        settings.push_back(args[i] == QStringLiteral("--unfold") ? std::string("Chk_ShowDetail=1")
+                                                                 : args[i].toStdString());
+    if (const std::string error = applySettings(form.controls(), settings); !error.empty()) {
+        std::fprintf(stderr, "window_shot: %s\n", error.c_str());
+        return 2;
     }
     QTest::qWait(300);
     form.DrawScene();

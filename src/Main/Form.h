@@ -1,12 +1,14 @@
 #pragma once
 // The main window: the view on top, the control panel below. The controls are the store of
 // every setting; ReadControls copies them into the state that the drawing core reads.
-#include "Main/Controls.h"
 #include "Main/GlView.h"
-#include "Main/RobotTest.h"
-#include "Main/ViewState.h"
 #include "render/GlApi.h"
+#include "render/GlSurface.h"
 #include "render/Renderer.h"
+#include "state/ControlSet.h"
+#include "state/Controls.h"
+#include "state/RobotTest.h"
+#include "state/ViewState.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -28,13 +30,15 @@ class QSlider;
 namespace kelvane {
 
 class ColorSwatch;
+struct PanelTexts;
 
-class TForm1 : public QWidget, private RobotTestControls {
+class TForm1 : public QWidget, private PanelControls {
     Q_OBJECT
   public:
-    // With no GL interface given the form draws through a context of its own on the view;
-    // a given one (a recorder, a null one) replaces it and no context is made.
-    explicit TForm1(std::unique_ptr<GlApi> gl = nullptr);
+    // Draws through `gl` (the system's GL when none is given) on `surface` (the view's own
+    // context when none is given).
+    explicit TForm1(std::unique_ptr<GlApi> gl = nullptr,
+                    std::unique_ptr<GlSurface> surface = nullptr);
     ~TForm1() override;
 
     // False when no usable GL context could be made; glError() says why.
@@ -55,9 +59,14 @@ class TForm1 : public QWidget, private RobotTestControls {
     QLabel* readout(TrackBar t) const { return lbl_[static_cast<std::size_t>(t)]; }
     QCheckBox* checkBox(CheckBox c) const { return chk_[static_cast<std::size_t>(c)]; }
     ColorSwatch* swatch(Swatch s) const { return shp_[static_cast<std::size_t>(s)]; }
+    QComboBox* list(ListBox l) const { return cmb_[static_cast<std::size_t>(l)]; }
     QTimer& drawTimer() { return Tim_Draw; }
     QTimer& robotTestTimer() { return Tim_RBT_Test; }
     QTimer& animationTimer() { return Tim_Animation; }
+
+    // The panel's controls for whoever drives them (the robot test, a script, settings given
+    // by name): each change runs its handler.
+    PanelControls& controls() { return *this; }
 
     // The controls' values as ReadControls sees them.
     ControlValues controlValues() const;
@@ -121,7 +130,7 @@ class TForm1 : public QWidget, private RobotTestControls {
     QLineEdit* Edt_TextData = nullptr;
     QComboBox* Cmb_TextSize = nullptr;
     QComboBox* Cmb_TextDir = nullptr;
-    std::array<QGroupBox*, 6> groupBoxes{}; // GroupBox1 .. GroupBox6
+    std::array<QGroupBox*, kGroupCount> groupBoxes{}; // GroupBox1 .. GroupBox6
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -129,13 +138,24 @@ class TForm1 : public QWidget, private RobotTestControls {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // Panel construction (FormPanel.cpp).
     void buildPanel();
+    void buildView();
+    QWidget* groupParent(Group g) const;
+    void buildTrackBars(PanelTexts& fonts);
+    void buildCheckBoxes(PanelTexts& fonts);
+    void buildSwatches(PanelTexts& fonts);
+    void buildButtons(PanelTexts& fonts);
+    void buildTextControls(PanelTexts& fonts);
+    void buildTimers();
+    void wireControls();
+    void wireView();
+    void runHandler(Handler h);
+
     void FormCreate();
     void FormDestroy();
     void Pnl_GLResize();
-    void refreshReadouts(std::initializer_list<TrackBar> bars);
-    // Makes the view's context current; always true when drawing through a given interface.
-    bool bindContext();
+    void refreshReadouts(Handler family);
     void layoutPanels();
     void placeRightEdgeControls();
 
@@ -143,11 +163,17 @@ class TForm1 : public QWidget, private RobotTestControls {
     int position(TrackBar t) const override;
     int minimum(TrackBar t) const override;
     int maximum(TrackBar t) const override;
+    bool checked(CheckBox c) const override;
     void setPosition(TrackBar t, int position) override;
     void setChecked(CheckBox c, bool checked) override;
+    void setColor(Swatch s, ColorValue color) override;
+    void setItem(ListBox l, int index) override;
+    void setText(const std::string& labelText) override;
 
     ViewState s_;
     std::unique_ptr<GlApi> gl_;
+    std::unique_ptr<GlSurface> ownSurface_; // a surface given from outside
+    GlSurface* surface_ = nullptr;          // the one drawn on
     Renderer renderer_;
     GlView* glView_ = nullptr;
     QWidget* Pnl_GL = nullptr;
@@ -157,41 +183,16 @@ class TForm1 : public QWidget, private RobotTestControls {
     std::array<QLabel*, kTrackBarCount> lbl_{};
     std::array<QCheckBox*, kCheckBoxCount> chk_{};
     std::array<ColorSwatch*, kSwatchCount> shp_{};
+    std::array<QComboBox*, kListCount> cmb_{};
     QTimer Tim_Draw;
     QTimer Tim_RBT_Test;
     QTimer Tim_Animation;
     std::unique_ptr<std::array<std::uint8_t, 192000>> ModelBuffer;
     bool glReady_ = false;
-    bool nativeGl_ = false;
     bool shown_ = false;
     bool framePending_ = false;
     std::uint64_t frames_ = 0;
     QString shownTextData_; // the edit field's text at its last change
 };
-
-// A colour swatch: a small rectangle filled with its colour, outlined in black. Any mouse
-// button on it reports a press.
-class ColorSwatch : public QWidget {
-    Q_OBJECT
-  public:
-    ColorSwatch(QWidget* parent, ColorValue color);
-    ColorValue color() const { return color_; }
-    void setColor(ColorValue c);
-    int tag = 0; // 0: choosing a colour sets the GL state up again
-
-  signals:
-    void pressed(ColorSwatch* self);
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-  private:
-    ColorValue color_;
-};
-
-// Readout text: rounded to at most `precision` significant digits, exactly `decimals` digits
-// after the locale's decimal separator.
-QString formatReadout(double value, int precision, int decimals);
 
 } // namespace kelvane

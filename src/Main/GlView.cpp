@@ -44,12 +44,12 @@ bool GlView::createContext() {
 
 bool GlView::makeCurrent() { return context_ && context_->makeCurrent(this); }
 
-void GlView::swapBuffers() {
+void GlView::present() {
     // Swapping a window that is not on screen is undefined; the frame is simply not shown.
     if (context_ && isExposed()) context_->swapBuffers(this);
 }
 
-void GlView::doneCurrent() {
+void GlView::release() {
     if (context_) context_->doneCurrent();
 }
 

@@ -2,6 +2,8 @@
 // The view panel's native GL drawable: a QWindow with one OpenGL context. It renders only when
 // asked (no redraw on expose except for a frame that was asked for while it was hidden) and
 // reports resizes and mouse events to its owner.
+#include "render/GlSurface.h"
+
 #include <QWindow>
 
 #include <functional>
@@ -12,7 +14,7 @@ class QMouseEvent;
 
 namespace kelvane {
 
-class GlView : public QWindow {
+class GlView : public QWindow, public GlSurface {
     Q_OBJECT
   public:
     GlView();
@@ -23,9 +25,10 @@ class GlView : public QWindow {
     bool createContext();
     const QString& error() const { return error_; }
 
-    bool makeCurrent();
-    void swapBuffers();
-    void doneCurrent();
+    bool makeCurrent() override;
+    void present() override; // swaps, only while the view is on screen
+    void release() override;
+    bool visible() const override { return isExposed(); }
     void releaseContext(); // unbind and delete the context
 
     // The drawable size in device pixels.

@@ -2,7 +2,7 @@
 // The one parameter record of every shape drawer, passed by value: where a shape stands,
 // how large it is, how finely curves are divided, what is drawn and in which colours.
 // Fields are in GL axes (PosY is the height) and stand in the order x, z, y.
-#include "Main/ViewState.h"
+#include "state/ViewState.h"
 
 #include <cstdint>
 

@@ -1,15 +1,11 @@
 #include "render/Renderer.h"
 
+#include "render/Angles.h"
+
 #include <cmath>
 
 namespace kelvane {
 namespace {
-
-// Degrees to radians in extended precision; sines and cosines in double.
-double radians(float degrees) {
-    constexpr long double kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
-    return static_cast<double>(static_cast<long double>(degrees) * kDegToRad);
-}
 
 constexpr float kLineOffset = 0.001f; // frame lines of solids lie this far outside their faces
 

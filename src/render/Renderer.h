@@ -2,9 +2,9 @@
 // The drawing core. It reads the settings (ViewState) and draws through a GlApi; it never
 // reads a control and never touches a window. The form, the tests, the benchmarks and the
 // headless renderer all drive it the same way.
-#include "Main/ViewState.h"
 #include "render/DrawObj.h"
 #include "render/GlApi.h"
+#include "state/ViewState.h"
 
 namespace kelvane {
 

@@ -1,5 +1,7 @@
 #include "snapshot/Options.h"
 
+#include "state/Settings.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,58 +14,7 @@
 namespace kelvane::snapshot {
 namespace {
 
-constexpr std::array<const char*, 3> kTextSizes = {"S", "M", "L"};
-constexpr std::array<const char*, 3> kTextDirs = {"X", "Y", "Z"};
-constexpr const char* kTextData = "Edt_TextData";
-constexpr const char* kTextSize = "Cmb_TextSize";
-constexpr const char* kTextDir = "Cmb_TextDir";
-
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// A whole decimal integer with an optional sign; values beyond any track bar's range
-// saturate, as the track bar will clamp them anyway.
-std::optional<int> parseInteger(std::string_view text) {
-    const bool plus = !text.empty() && text.front() == '+';
-    if (plus) text.remove_prefix(1);
-    if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? INT_MIN : INT_MAX;
-    if (ec != std::errc()) return std::nullopt;
-    if (value < INT_MIN) return INT_MIN;
-    if (value > INT_MAX) return INT_MAX;
-    return static_cast<int>(value);
-}
-
-std::optional<std::uint32_t> parseHex(std::string_view digits) {
-    if (digits.empty() || digits.size() > 6) return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
-}
-
-// 0xBBGGRR as the viewer holds colours (red in the low byte), or #RRGGBB as the web writes
-// them.
-std::optional<ColorValue> parseColor(std::string_view text) {
-    if (text.size() > 2 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X"))
-        return parseHex(text.substr(2));
-    if (text.size() == 7 && text.front() == '#') {
-        const auto rgb = parseHex(text.substr(1));
-        if (!rgb) return std::nullopt;
-        const std::uint32_t r = (*rgb >> 16) & 0xFF, g = (*rgb >> 8) & 0xFF, b = *rgb & 0xFF;
-        return (b << 16) | (g << 8) | r;
-    }
-    return std::nullopt;
-}
-
-template <std::size_t N>
-std::optional<int> parseItem(std::string_view text, const std::array<const char*, N>& items) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (text == items[i]) return static_cast<int>(i);
-    return std::nullopt;
-}
 
 std::optional<std::pair<int, int>> parseSize(std::string_view text) {
     const std::size_t x = text.find_first_of("xX");
@@ -81,91 +32,23 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
     return std::pair{*wv, *hv};
 }
 
-std::string names() {
-    std::string out = "Track bars (an integer position, clamped to the range):\n";
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
-        const TrackBarSpec& s = controlInfo(static_cast<TrackBar>(i));
-        out += "  " + std::string(s.name) + " (" + std::to_string(s.minimum) + " to " +
-               std::to_string(s.maximum) + ", starts at " + std::to_string(s.start) + ")\n";
-    }
-    out += "Check boxes (0 or 1):\n";
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
-        const CheckBoxSpec& s = controlInfo(static_cast<CheckBox>(i));
-        out += "  " + std::string(s.name) + " (\"" + s.caption + "\", starts at " +
-               (s.checked ? "1" : "0") + ")\n";
-    }
-    out += "Colour swatches (0xBBGGRR with red in the low byte, or #RRGGBB):\n";
-    for (std::size_t i = 0; i < kSwatchCount; ++i) {
-        const SwatchSpec& s = controlInfo(static_cast<Swatch>(i));
-        char start[16];
-        std::snprintf(start, sizeof start, "0x%06X", static_cast<unsigned>(s.start & 0xFFFFFF));
-        out += "  " + std::string(s.name) + " (starts at " + start + ")\n";
-    }
-    out += "The label:\n";
-    out += "  " + std::string(kTextData) + " (its text, at most " + std::to_string(kTextMaxLength) +
-           " characters, starts as \"" + kTextStart + "\")\n";
-    out += "  " + std::string(kTextSize) + " (S, M or L, starts at L)\n";
-    out += "  " + std::string(kTextDir) + " (X, Y or Z, starts at X)\n";
-    return out;
-}
-
 struct Parser {
     Options options;
-    std::optional<int> zoom; // applied last: its range depends on the orthographic switch
+    std::vector<Setting> settings;
 
     void setting(std::string_view arg) {
-        const std::size_t eq = arg.find('=');
-        if (eq == std::string_view::npos)
+        if (arg.find('=') == std::string_view::npos)
             throw Error("expected a setting NAME=VALUE or an option, got " + quoted(arg) +
                         " (see --help)");
-        const std::string_view name = arg.substr(0, eq), value = arg.substr(eq + 1);
-        ControlValues& c = options.controls;
-        auto malformed = [&](const std::string& expected) {
-            return Error("malformed value " + quoted(value) + " for " + std::string(name) +
-                         ": expected " + expected);
-        };
-
-        if (const auto t = trackBarByName(name)) {
-            const auto v = parseInteger(value);
-            if (!v) throw malformed("an integer position");
-            if (*t == TrackBar::Zoom)
-                zoom = *v;
-            else
-                c[*t] = clampPosition(*t, *v);
-        } else if (const auto b = checkBoxByName(name)) {
-            if (value != "0" && value != "1") throw malformed("0 or 1");
-            c[*b] = value == "1";
-        } else if (const auto s = swatchByName(name)) {
-            const auto v = parseColor(value);
-            if (!v) throw malformed("a colour 0xBBGGRR (red in the low byte) or #RRGGBB");
-            c[*s] = *v;
-        } else if (name == kTextData) {
-            std::string text;
-            if (!labelTextFromUtf8(std::string(value), text))
-                throw malformed("UTF-8 text of at most " + std::to_string(kTextMaxLength) +
-                                " characters");
-            c.textData = text;
-        } else if (name == kTextSize) {
-            const auto v = parseItem(value, kTextSizes);
-            if (!v) throw malformed("S, M or L");
-            c.textSizeIndex = *v;
-        } else if (name == kTextDir) {
-            const auto v = parseItem(value, kTextDirs);
-            if (!v) throw malformed("X, Y or Z");
-            c.textDirIndex = *v;
-        } else {
-            throw Error("unknown control " + quoted(name) + "; the valid names are:\n" + names());
-        }
+        auto parsed = parseSetting(arg);
+        if (const auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
+        settings.push_back(std::get<Setting>(std::move(parsed)));
     }
 
     void finish() {
-        ControlValues& c = options.controls;
-        // The orthographic switch gives the zoom its own range and start, as in the viewer.
-        if (c[CheckBox::Ortho])
-            c[TrackBar::Zoom] =
-                zoom ? std::clamp(*zoom, kOrthoZoomMinimum, kOrthoZoomMaximum) : kOrthoZoomStart;
-        else if (zoom)
-            c[TrackBar::Zoom] = clampPosition(TrackBar::Zoom, *zoom);
+        ControlSet controls;
+        applySettings(controls, settings);
+        options.controls = controls.values;
         if (!options.help && options.output.empty() && options.sequenceDir.empty())
             throw Error("no output given: use -o FILE.png or --sequence DIR (see --help)");
         if (!options.output.empty() && !options.sequenceDir.empty())
@@ -174,42 +57,6 @@ struct Parser {
 };
 
 } // namespace
-
-bool labelTextFromUtf8(const std::string& utf8, std::string& out) {
-    out.clear();
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        // The lead byte's high bits give the sequence length; the smallest code point of each
-        // length rules out overlong forms.
-        struct Form {
-            unsigned char mask, bits;
-            std::size_t len;
-            std::uint32_t least;
-        };
-        constexpr Form kForms[] = {{0x80, 0x00, 1, 0},
-                                   {0xE0, 0xC0, 2, 0x80},
-                                   {0xF0, 0xE0, 3, 0x800},
-                                   {0xF8, 0xF0, 4, 0x10000}};
-        const Form* form = nullptr;
-        for (const Form& f : kForms)
-            if ((lead & f.mask) == f.bits) form = &f;
-        if (!form) return false;
-        const std::size_t len = form->len;
-        std::uint32_t cp = lead & static_cast<unsigned char>(~form->mask);
-        if (i + len > utf8.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        if (cp < form->least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-        if (out.size() >= kTextMaxLength) return false;
-        out.push_back(labelByte(cp)); // as the viewer's edit field maps it
-    }
-    return true;
-}
 
 std::string usage() {
     return "Usage: kelvane-snapshot [options] [NAME=VALUE ...]\n"
@@ -228,7 +75,7 @@ std::string usage() {
            "Example:\n"
            "  kelvane-snapshot -o arms.png Tkb_RBT_R1Axis=100 Chk_RBT_R1_Wafer=1\n"
            "\n" +
-           names();
+           settingNames();
 }
 
 Options parseOptions(const std::vector<std::string>& args) {

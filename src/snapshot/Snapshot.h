@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the viewer's scene drawn offscreen by the viewer's own drawing core.
-#include "Main/Controls.h"
 #include "snapshot/Image.h"
+#include "state/Controls.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Main/Controls.h"
+#include "state/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +109,8 @@ TEST(ReadControls, LabelHeightIncludesVibrationOnlyWhileVibrateIsSet) {
 
 TEST(ReadControls, ComboIndicesAndNoSelection) {
     ControlValues v = ControlValues::defaults();
-    v.textSizeIndex = -1;
-    v.textDirIndex = 2;
+    v[ListBox::TextSize] = -1;
+    v[ListBox::TextDir] = 2;
     ViewState s;
     ReadControls(v, s);
     EXPECT_FLOAT_EQ(s.Text.Size, -1.0f);

@@ -1,4 +1,4 @@
-#include "Main/RobotTest.h"
+#include "state/RobotTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +11,13 @@ namespace {
 
 // Controls as the form keeps them: track bars clamp, a real change runs the handler, which
 // copies the controls into the state and draws one frame.
-struct PanelModel : RobotTestControls {
-    ControlValues values = ControlValues::defaults();
+struct PanelModel : ControlSet {
     ViewState& state;
     int frames = 0;
 
-    explicit PanelModel(ViewState& s) : state(s) { ReadControls(values, state); }
-
-    int position(TrackBar t) const override { return values[t]; }
-    int minimum(TrackBar t) const override { return controlInfo(t).minimum; }
-    int maximum(TrackBar t) const override { return controlInfo(t).maximum; }
-    void setPosition(TrackBar t, int p) override {
-        p = clampPosition(t, p);
-        if (values[t] == p) return;
-        values[t] = p;
-        draw();
-    }
-    void setChecked(CheckBox c, bool on) override {
-        if (values[c] == on) return;
-        values[c] = on;
-        draw();
+    explicit PanelModel(ViewState& s) : state(s) {
+        ReadControls(values, state);
+        onChange = [this](const ControlId&) { draw(); };
     }
     void draw() {
         ReadControls(values, state);

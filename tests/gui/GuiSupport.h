@@ -1,5 +1,7 @@
 #pragma once
+#include "Main/ColorSwatch.h"
 #include "Main/Form.h"
+#include "Main/Readouts.h"
 
 #include <QImage>
 #include <QScreen>

@@ -22,7 +22,7 @@ class ShownForm : public ::testing::Test {
   protected:
     void SetUp() override {
         qtWarnings().clear();
-        form = std::make_unique<TForm1>(makeGl());
+        form = std::make_unique<TForm1>(makeGl(), std::make_unique<NoSurface>());
         ASSERT_TRUE(showAndSettle(*form));
     }
     void TearDown() override {

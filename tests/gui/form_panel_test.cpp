@@ -48,7 +48,7 @@ TEST_F(ShownForm, ReadoutsShowTheStartValuesAndTheFirstShowDrawsAndArmsTheRedraw
 
 TEST(FormReadouts, DesignCaptionsUntilTheFirstShowThenTheLocalesSeparator) {
     const LocaleScope german{QLocale(QLocale::German, QLocale::Germany)};
-    TForm1 form(std::make_unique<NullGl>());
+    TForm1 form(std::make_unique<NullGl>(), std::make_unique<NoSurface>());
     EXPECT_EQ(form.readout(T::Zoom)->text(), "-.---");
     EXPECT_EQ(form.readout(T::RBT_R1Axis)->text(), "---.--");
     EXPECT_EQ(form.readout(T::Resolution)->text(), "---");

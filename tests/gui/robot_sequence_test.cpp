@@ -14,7 +14,7 @@ using namespace kelvane::test;
 namespace {
 
 std::unique_ptr<TForm1> nullForm() {
-    auto form = std::make_unique<TForm1>(std::make_unique<NullGl>());
+    auto form = std::make_unique<TForm1>(std::make_unique<NullGl>(), std::make_unique<NoSurface>());
     form->FormShow();
     return form;
 }

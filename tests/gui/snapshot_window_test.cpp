@@ -2,6 +2,7 @@
 // viewer on screen; the two pictures must match.
 #include "gui/GuiSupport.h"
 #include "gui/Warnings.h"
+#include "state/Settings.h"
 #include "support/PixelCompare.h"
 #include "support/SnapshotScenes.h"
 
@@ -23,33 +24,6 @@ using namespace kelvane::test;
 #ifdef KELVANE_SNAPSHOT_EXE
 
 namespace {
-
-// Sets one control of the form as the tool's NAME=VALUE would. Returns true for a colour,
-// which the swatch handler follows with InitGL and SetProjection.
-bool applySetting(TForm1& form, const std::string& setting) {
-    const std::size_t eq = setting.find('=');
-    const std::string name = setting.substr(0, eq);
-    const QString value = QString::fromStdString(setting.substr(eq + 1));
-    if (const auto t = trackBarByName(name)) {
-        form.trackBar(*t)->setValue(value.toInt());
-    } else if (const auto c = checkBoxByName(name)) {
-        form.checkBox(*c)->setChecked(value == QLatin1String("1"));
-    } else if (const auto s = swatchByName(name)) {
-        EXPECT_TRUE(value.startsWith('#')) << setting;
-        const uint rgb = value.mid(1).toUInt(nullptr, 16);
-        form.swatch(*s)->setColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-        return true;
-    } else if (name == "Edt_TextData") {
-        form.Edt_TextData->setText(value);
-    } else if (name == "Cmb_TextSize") {
-        form.Cmb_TextSize->setCurrentIndex(form.Cmb_TextSize->findText(value));
-    } else if (name == "Cmb_TextDir") {
-        form.Cmb_TextDir->setCurrentIndex(form.Cmb_TextDir->findText(value));
-    } else {
-        ADD_FAILURE() << "no control " << name;
-    }
-    return false;
-}
 
 // Runs the tool with no display; false with a test failure when it fails.
 bool runSnapshot(const QStringList& args) {
@@ -100,13 +74,8 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
         TForm1 form;
         ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
         ASSERT_TRUE(showAndSettle(form));
-        bool colour = false;
-        for (const auto& s : scene.settings)
-            colour |= applySetting(form, s);
-        if (colour) {
-            form.InitGL();
-            form.SetProjection();
-        }
+        // Set through the panel's own controls, each running its handler.
+        ASSERT_EQ(applySettings(form.controls(), scene.settings), "");
         form.DrawScene();
         QTest::qWait(50);
         const QImage window = grabView(form);

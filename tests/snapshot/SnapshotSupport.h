@@ -1,6 +1,7 @@
 #pragma once
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
+#include "state/Settings.h"
 #include "support/PixelCompare.h"
 
 #include <string>
@@ -18,11 +19,9 @@ inline PixelDiff compareImages(const snapshot::Image& a, const snapshot::Image& 
     return comparePixels(a.width, a.height, b.width, b.height, pixel(a), pixel(b));
 }
 
-// The controls that the tool's command line sets from these settings.
+// The controls that these settings give, as the tool's command line sets them.
 inline ControlValues controlsFor(const std::vector<std::string>& settings) {
-    std::vector<std::string> args = {"-o", "unused.png"};
-    args.insert(args.end(), settings.begin(), settings.end());
-    return snapshot::parseOptions(args).controls;
+    return std::get<ControlValues>(controlsFromSettings(settings));
 }
 
 } // namespace kelvane::test

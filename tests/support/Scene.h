@@ -1,7 +1,7 @@
 #pragma once
 // A small fixture: the start settings, a recorder and a renderer over them.
-#include "Main/Controls.h"
 #include "render/Renderer.h"
+#include "state/Controls.h"
 #include "support/RecorderGl.h"
 
 #include <gtest/gtest.h>

@@ -43,6 +43,7 @@ struct ViewState {
     float Trans = 0.0f;
     std::int32_t Resolution = 0;
     bool Ortho = false;
+    bool ShowDetail = false; // the panel is unfolded; no frame reads it
     bool MouseDrag[4] = {false, false, false, false};
     std::int32_t MouseLastX = 0;
     std::int32_t MouseLastY = 0;

@@ -1,10 +1,12 @@
-#include "Main/RobotTest.h"
+#include "state/RobotTest.h"
+
+#include "render/Angles.h"
 
 #include <cmath>
 
 namespace kelvane::robot_test {
 
-void Start(ViewState& state, RobotTestControls& controls) {
+void Start(ViewState& state, PanelControls& controls) {
     for (TrackBar t : {TrackBar::RBT_R1Axis, TrackBar::RBT_R2Axis, TrackBar::RBT_ZAxis,
                        TrackBar::RBT_TAxis, TrackBar::RBT_XAxis})
         controls.setPosition(t, 0);
@@ -14,7 +16,7 @@ void Start(ViewState& state, RobotTestControls& controls) {
     state.RbtTestCount = 0;
 }
 
-void Tick(ViewState& state, RobotTestControls& controls) {
+void Tick(ViewState& state, PanelControls& controls) {
     const int c = state.RbtTestCount;
     constexpr int n = kLastTick;
     switch (state.RbtTestStep) {
@@ -42,9 +44,8 @@ void Tick(ViewState& state, RobotTestControls& controls) {
     }
 
     // One full sine period of label bobbing per phase.
-    constexpr long double kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
-    const long double angle = static_cast<long double>(c * 360 / n) * kDegToRad;
-    state.TextVibrateOffset = static_cast<float>(std::sin(static_cast<double>(angle)) * 0.01);
+    const double angle = radians(static_cast<long double>(c * 360 / n));
+    state.TextVibrateOffset = static_cast<float>(std::sin(angle) * 0.01);
 
     if (++state.RbtTestCount > kLastTick) {
         state.RbtTestCount = 0;

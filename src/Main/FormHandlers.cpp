@@ -1,0 +1,205 @@
+// What each control of the panel, each timer and the mouse over the view do.
+#include "Main/ColorSwatch.h"
+#include "Main/Form.h"
+#include "Main/Readouts.h"
+#include "state/Mouse.h"
+#include "state/PanelLayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+namespace kelvane {
+
+void TForm1::refreshReadouts(Handler family) {
+    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
+        const auto t = static_cast<TrackBar>(i);
+        if (controlInfo(t).handler == family) readout(t)->setText(readoutText(t, s_));
+    }
+}
+
+void TForm1::FormShow() {
+    Chk_ShowDetailClick();
+    Tkb_AngleChange();
+    Tkb_Light_PosChange();
+    Chk_LightClick();
+    Tkb_Text_PosChange();
+    Tkb_RBT_AxisChange();
+    Chk_DrawTextClick();
+    armRedraw();
+}
+
+void TForm1::Tkb_AngleChange() {
+    ReadControls();
+    refreshReadouts(Handler::Angle);
+    DrawScene();
+}
+
+void TForm1::Tkb_Light_PosChange() {
+    ReadControls();
+    refreshReadouts(Handler::LightPos);
+    // The lights only; the picture shows them with the next frame drawn for another reason.
+    if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
+}
+
+void TForm1::Tkb_RBT_AxisChange() {
+    ReadControls();
+    refreshReadouts(Handler::RobotAxis);
+    DrawScene();
+}
+
+void TForm1::Tkb_Text_PosChange() {
+    ReadControls();
+    refreshReadouts(Handler::TextPos);
+    DrawScene();
+}
+
+void TForm1::Chk_LightClick() {
+    ReadControls();
+    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
+        const CheckBox light = controlInfo(static_cast<TrackBar>(i)).enabledBy;
+        if (light == CheckBox::Light1 || light == CheckBox::Light2)
+            tkb_[i]->setEnabled(checkBox(light)->isChecked());
+    }
+    if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
+    DrawScene();
+}
+
+void TForm1::Chk_DrawTextClick() {
+    ReadControls();
+    const bool on = s_.Text.Draw;
+    Edt_TextData->setEnabled(on);
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        if (controlInfo(static_cast<TrackBar>(i)).enabledBy == CheckBox::DrawText) {
+            tkb_[i]->setEnabled(on);
+            lbl_[i]->setEnabled(on);
+        }
+    Cmb_TextDir->setEnabled(on);
+    Cmb_TextSize->setEnabled(on);
+    checkBox(CheckBox::TextDir_Lock)->setEnabled(on);
+    DrawScene();
+}
+
+void TForm1::Chk_TextDir_LockClick() {
+    Cmb_TextDir->setEnabled(!checkBox(CheckBox::TextDir_Lock)->isChecked());
+    DrawScene();
+}
+
+void TForm1::Chk_RBT_MultiDrawClick() {
+    ReadControls();
+    checkBox(CheckBox::RBT_DualArm)->setEnabled(s_.MultiDraw);
+    DrawScene();
+}
+
+void TForm1::Chk_OrthoClick() {
+    ReadControls();
+    QSlider* zoom = trackBar(TrackBar::Zoom);
+    // Each position change on the way runs the zoom bar's own handler.
+    const ZoomRange range = zoomRange(s_.Ortho);
+    zoom->setMinimum(range.minimum);
+    zoom->setMaximum(range.maximum);
+    zoom->setValue(range.start);
+    SetProjection();
+    DrawScene();
+}
+
+void TForm1::Chk_ShowDetailClick() {
+    // The order keeps the view from shrinking in between.
+    if (Chk_ShowDetail->isChecked()) {
+        resize(width(), height() + kFoldDelta);
+        Pnl_Bottom->resize(Pnl_Bottom->width(), kBottomUnfolded);
+    } else {
+        Pnl_Bottom->resize(Pnl_Bottom->width(), kBottomFolded);
+        resize(width(), height() - kFoldDelta);
+    }
+    // Lay the two panels out again at once; the view's resize redoes the projection.
+    layoutPanels();
+}
+
+void TForm1::Cmb_TextSizeChange() { DrawScene(); }
+void TForm1::Cmb_TextDirChange() { DrawScene(); }
+void TForm1::Chk_DrawFloorClick() { DrawScene(); }
+void TForm1::Chk_DrawFillFrameClick() { DrawScene(); }
+void TForm1::Edt_TextDataChange() { DrawScene(); }
+void TForm1::Chk_RBT_DualArmClick() { DrawScene(); }
+void TForm1::Chk_RBT_WaferClick() { DrawScene(); }
+
+void TForm1::Btn_ExitClick() { close(); }
+
+// ----------------------------------------------------------------------------------------
+// Colour swatches and the hidden commands
+
+void TForm1::Shp_ColorMouseDown(ColorSwatch* sender) {
+    if (!sender || !colorDialog) return;
+    const std::optional<ColorValue> chosen = colorDialog(sender->color(), this);
+    if (!chosen) return;
+    sender->setColor(*chosen);
+    if (sender->tag == 0) {
+        InitGL();
+        SetProjection();
+    }
+    armRedraw();
+}
+
+std::int32_t TForm1::LoadModel(QString fileName, std::uint8_t* buffer) {
+    // No model format exists: the loader accepts any name and never opens it.
+    Q_UNUSED(fileName);
+    Q_UNUSED(buffer);
+    return 1;
+}
+
+void TForm1::Btn_LoadClick() {
+    if (!fileDialog) return;
+    const std::optional<QString> name = fileDialog(this);
+    if (!name) return;
+    if (LoadModel(*name, ModelBuffer->data()) == 1) armRedraw();
+}
+
+void TForm1::ResetAnimation() { s_.TextVibrateOffset = 0.0f; }
+void TForm1::StepAnimation() {}
+void TForm1::Tim_AnimationTimer() { StepAnimation(); }
+
+void TForm1::Btn_AnimationStartClick() {
+    s_.AnimationOn = !s_.AnimationOn;
+    Btn_AnimationStart->setText(s_.AnimationOn ? QStringLiteral("Anime Stop")
+                                               : QStringLiteral("Anime Start"));
+    if (s_.AnimationOn) ResetAnimation();
+    if (s_.AnimationOn)
+        Tim_Animation.start();
+    else
+        Tim_Animation.stop();
+}
+
+// ----------------------------------------------------------------------------------------
+// Robot test
+
+void TForm1::Btn_RBT_TestClick() {
+    s_.RbtTestOn = !s_.RbtTestOn;
+    Btn_RBT_Test->setText(s_.RbtTestOn ? QStringLiteral("RBT Test Stop")
+                                       : QStringLiteral("RBT Test Start"));
+    if (s_.RbtTestOn) robot_test::Start(s_, *this);
+    if (s_.RbtTestOn)
+        Tim_RBT_Test.start();
+    else
+        Tim_RBT_Test.stop();
+}
+
+void TForm1::Tim_RBT_TestTimer() { robot_test::Tick(s_, *this); }
+
+// ----------------------------------------------------------------------------------------
+// Mouse over the view
+
+void TForm1::Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y) {
+    const mouse::Button b = button == Qt::LeftButton    ? mouse::Button::Left
+                            : button == Qt::RightButton ? mouse::Button::Right
+                                                        : mouse::Button::Other;
+    mouse::Down(s_, b, shift, x, y);
+}
+
+void TForm1::Pnl_GLMouseMove(int x, int y) { mouse::Move(s_, *this, x, y); }
+void TForm1::Pnl_GLMouseUp() { mouse::Up(s_); }
+
+} // namespace kelvane

@@ -1,0 +1,45 @@
+#include "state/Mouse.h"
+
+namespace kelvane::mouse {
+
+void Down(ViewState& s, Button button, bool shift, int x, int y) {
+    const int m = shift ? 1 : 0;
+    int flag = -1;
+    if (button == Button::Left) flag = 2 * m;
+    if (button == Button::Right) flag = 1 + 2 * m;
+    if (flag >= 0)
+        for (int i = 0; i < 4; ++i)
+            s.MouseDrag[i] = i == flag;
+    s.MouseLastX = x;
+    s.MouseLastY = y;
+}
+
+void Move(ViewState& s, PanelControls& controls, int x, int y) {
+    const int dx = s.MouseLastX - x;
+    const int dy = s.MouseLastY - y;
+    auto step = [&](TrackBar t, int delta) {
+        controls.setPosition(t, controls.position(t) + delta);
+    };
+    if (s.MouseDrag[0]) {
+        step(TrackBar::X_Angle, -3 * dy);
+        step(TrackBar::Z_Angle, -3 * dx);
+    } else if (s.MouseDrag[1]) {
+        step(TrackBar::Zoom, -10 * dx);
+    } else if (s.MouseDrag[2]) {
+        step(TrackBar::X_Shift, -3 * dx);
+        step(TrackBar::Z_Shift, 3 * dy);
+    } else if (s.MouseDrag[3]) {
+        step(TrackBar::Y_Shift, 3 * dy);
+    }
+    s.MouseLastX = x;
+    s.MouseLastY = y;
+}
+
+void Up(ViewState& s) {
+    for (bool& f : s.MouseDrag)
+        f = false;
+    s.MouseLastX = 0;
+    s.MouseLastY = 0;
+}
+
+} // namespace kelvane::mouse
