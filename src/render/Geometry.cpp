@@ -5,11 +5,7 @@
 #include <cmath>
 
 namespace kelvane {
-namespace {
-
-constexpr float kLineOffset = 0.001f; // frame lines of solids lie this far outside their faces
-
-} // namespace
+namespace {} // namespace
 
 void PolarToXY(float& p, float& q, float radius, float angle) {
     const double a = radians(angle);

@@ -15,6 +15,9 @@ void ColorToRGB3(ColorValue c, float* dest);
 void PolarToXY(float& p, float& q, float radius, float angle);
 void Rotate2D(float& pOut, float& qOut, float angle, float p, float q);
 
+// Frame lines of solids lie this far outside their faces, so the faces do not hide them.
+inline constexpr float kLineOffset = 0.001f;
+
 class Renderer {
   public:
     Renderer(GlApi& gl, const ViewState& state) : gl_(gl), s_(state) {}

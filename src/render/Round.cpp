@@ -3,8 +3,6 @@
 namespace kelvane {
 namespace {
 
-constexpr float kLineOffset = 0.001f; // frame lines of solids lie this far outside their faces
-
 // Angle of outline point i of n around a full circle, in extended precision, kept as a float.
 float segmentAngle(int i, int n) {
     return static_cast<float>(static_cast<long double>(i) * 360.0L / n);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 namespace kelvane {
+
+using robot_parts::layerLift;
 namespace {
 
 constexpr float kArm = 0.2f;        // joint distance of upper arms and forearms
@@ -39,11 +41,11 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     const float rear =
         frontOut ? -0.01f + 0.03f * r : reach - rotated(-th, kArm - kArmRadius, kAcross).z;
 
-    const float armLayer = kHubTop + lift + kArmThick / 2 + 0.0001f;
-    const float foreLayer = kHubTop + lift + kArmThick + kArmThick / 2 + 0.0002f;
-    const float plateLayer = kHubTop + lift + kArmThick + 0.005f + 0.0002f;
-    const float handBase = kHubTop + lift + kArmThick + 0.0002f;
-    const float waferBase = kHubTop + lift + kArmThick + 0.005f + 0.0003f;
+    const float armLayer = kHubTop + lift + kArmThick / 2 + layerLift(1);
+    const float foreLayer = kHubTop + lift + kArmThick + kArmThick / 2 + layerLift(2);
+    const float plateLayer = kHubTop + lift + kArmThick + 0.005f + layerLift(2);
+    const float handBase = kHubTop + lift + kArmThick + layerLift(2);
+    const float waferBase = kHubTop + lift + kArmThick + 0.005f + layerLift(3);
 
     robot_parts::Parts part(*this, obj);
     const auto arm = [&](Vec2 centre, float turn, float layer) {
@@ -85,7 +87,7 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
     part.cylinder(0.0f, 0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
     gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
-    part.cylinder(0.0f, 0.0f, kHubTop + 0.0001f, 1.5f * kArmRadius, kArmThick + lift + 0.0015f,
+    part.cylinder(0.0f, 0.0f, kHubTop + layerLift(1), 1.5f * kArmRadius, kArmThick + lift + 0.0015f,
                   body); // lift shaft
 
     // Upper arms, swung symmetrically by th from the two shoulders, each with its elbow block.

@@ -6,8 +6,7 @@
 namespace kelvane {
 namespace {
 
-constexpr float kLineOffset = 0.001f; // the rounded back's lines lie this far outside it
-constexpr float kProngEdge = 0.07f;   // straight inner edge of a prong, cut-out centre to tip
+constexpr float kProngEdge = 0.07f; // straight inner edge of a prong, cut-out centre to tip
 
 struct Pt {
     float x, z;

@@ -13,6 +13,10 @@ inline constexpr float kWaferRadius = 0.05f;
 inline constexpr float kWaferThickness = 0.005f;
 inline constexpr float kWaferAhead = 0.09f; // wafer centre ahead of the hand's wrist
 
+// Parts stacked on one another are lifted apart by 0.0001 a layer, so faces that touch never
+// fight over depth. Formed in double so each lift is the float nearest its decimal value.
+inline float layerLift(int layer) { return static_cast<float>(layer * 0.0001); }
+
 class Parts {
   public:
     Parts(Renderer& renderer, DrawObj& obj) : r_(renderer), obj_(obj) {}

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 namespace kelvane {
+
+using robot_parts::layerLift;
 namespace {
 
 constexpr float kLink = 0.1f;        // joint distance of every link
@@ -53,26 +55,29 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
     // runs along z over the shoulder. Each further layer is lifted another 0.0001.
     float ex, ez;
     Rotate2D(ex, ez, th1, kLink, 0.0f);
-    link(e, 0.0f, th1, -th1, top + 0.01f + 0.0001f, 0.02f);
-    link(e + ex, ez, 180.0f - th1, th1, top + 0.02f + 0.005f + 0.0002f, 0.01f);
-    if (dual) box(0.01f, w1, top + 0.03f + 0.0025f + 0.0003f, 0.08f, 0.05f, 0.005f);
-    part.hand(w1, dual ? top + 0.035f + 0.0004f : top + 0.03f + 0.0003f, 0.0f);
+    link(e, 0.0f, th1, -th1, top + 0.01f + layerLift(1), 0.02f);
+    link(e + ex, ez, 180.0f - th1, th1, top + 0.02f + 0.005f + layerLift(2), 0.01f);
+    if (dual) box(0.01f, w1, top + 0.03f + 0.0025f + layerLift(3), 0.08f, 0.05f, 0.005f);
+    part.hand(w1, dual ? top + 0.035f + layerLift(4) : top + 0.03f + layerLift(3), 0.0f);
     if (obj.R1Wafer == 1)
-        part.wafer(w1 + kWaferAhead, dual ? top + 0.04f + 0.0005f : top + 0.035f + 0.0005f);
+        part.wafer(w1 + kWaferAhead,
+                   dual ? top + 0.04f + layerLift(5) : top + 0.035f + layerLift(5));
 
     if (dual) {
         // Arm 2 mirrors arm 1 on the other side, one layer lower; its hand is carried over
         // the centre line and above hand 1 by a riser between two plates.
         obj.FillColor = body;
         Rotate2D(ex, ez, 180.0f - th2, kLink, 0.0f);
-        link(kArm2Shoulder, 0.0f, 180.0f - th2, -(180.0f - th2), top + 0.005f + 0.0001f, 0.01f);
-        link(kArm2Shoulder + ex, ez, th2, -th2, top + 0.01f + 0.0025f + 0.0002f, 0.005f);
-        part.cylinder(kArm2Shoulder, w2, top + 0.015f + 0.0003f, 0.03f, 0.005f, body); // wrist hub
-        box(-0.035f, w2, top + 0.02f + 0.0025f + 0.0004f, 0.06f, 0.05f, 0.005f); // lower plate
-        box(-0.06f, w2, top + 0.025f + 0.01f + 0.0005f, 0.01f, 0.05f, 0.02f);    // riser
-        box(-0.02f, w2, top + 0.045f + 0.0025f + 0.0006f, 0.09f, 0.05f, 0.005f); // upper plate
-        part.hand(w2, top + 0.05f + 0.0007f, 0.0f);
-        if (obj.R2Wafer == 1) part.wafer(w2 + kWaferAhead, top + 0.055f + 0.0008f);
+        link(kArm2Shoulder, 0.0f, 180.0f - th2, -(180.0f - th2), top + 0.005f + layerLift(1),
+             0.01f);
+        link(kArm2Shoulder + ex, ez, th2, -th2, top + 0.01f + 0.0025f + layerLift(2), 0.005f);
+        part.cylinder(kArm2Shoulder, w2, top + 0.015f + layerLift(3), 0.03f, 0.005f,
+                      body);                                                          // wrist hub
+        box(-0.035f, w2, top + 0.02f + 0.0025f + layerLift(4), 0.06f, 0.05f, 0.005f); // lower plate
+        box(-0.06f, w2, top + 0.025f + 0.01f + layerLift(5), 0.01f, 0.05f, 0.02f);    // riser
+        box(-0.02f, w2, top + 0.045f + 0.0025f + layerLift(6), 0.09f, 0.05f, 0.005f); // upper plate
+        part.hand(w2, top + 0.05f + layerLift(7), 0.0f);
+        if (obj.R2Wafer == 1) part.wafer(w2 + kWaferAhead, top + 0.055f + layerLift(8));
     }
 
     gl_.popMatrix();

@@ -18,11 +18,11 @@ void settle(Renderer& renderer) { renderer.RenderFrame(); }
 
 } // namespace
 
-Image renderFrame(const ControlValues& controls, int width, int height) {
+Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl) {
     OffscreenContext context(width, height);
     ViewState state;
-    NativeGl gl;
-    Renderer renderer(gl, state);
+    NativeGl native;
+    Renderer renderer(gl ? *gl : native, state);
     ReadControls(controls, state);
     renderer.InitGL();
     renderer.SetProjection(width, height);

@@ -1,5 +1,6 @@
 #pragma once
 // Pictures of the viewer's scene drawn offscreen by the viewer's own drawing core.
+#include "render/GlApi.h"
 #include "snapshot/Image.h"
 #include "state/Controls.h"
 
@@ -8,8 +9,9 @@
 
 namespace kelvane::snapshot {
 
-// One frame of the scene as the controls set it, as the viewer's window would show it.
-Image renderFrame(const ControlValues& controls, int width, int height);
+// One frame of the scene as the controls set it, as the viewer's window would show it; drawn
+// through `gl` when given (it must call the offscreen GL), else straight through it.
+Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl = nullptr);
 
 inline constexpr int kSequenceFrames = 88; // one cycle of the robot test: 8 phases of 11 ticks
 

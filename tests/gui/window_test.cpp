@@ -1,5 +1,9 @@
 #include "gui/GuiSupport.h"
 #include "gui/Warnings.h"
+#include "render/CheckedGl.h"
+#include "render/NativeGl.h"
+
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +70,33 @@ TEST(Window, UncoveredViewIsRedrawnOnce) {
     const QImage img = grabView(form);
     const QRgb p = img.pixel(img.width() / 2, img.height() - 3);
     EXPECT_GT(qRed(p) + qGreen(p) + qBlue(p), 300);
+}
+
+// Any GL interface draws in the window, also one that wraps the system's: the same picture as
+// the plain window, and not one GL error on the way.
+TEST(Window, AWrappedGlInterfaceDrawsTheSamePicture) {
+    qtWarnings().clear();
+    QImage plain;
+    {
+        TForm1 form;
+        ASSERT_TRUE(showAndSettle(form));
+        form.DrawScene();
+        plain = grabView(form);
+    }
+    auto checked = std::make_unique<CheckedGl>(std::make_unique<NativeGl>());
+    const CheckedGl* errors = checked.get();
+    TForm1 form(std::move(checked));
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    form.trackBar(TrackBar::RBT_R1Axis)->setValue(50); // a frame through every handler's path
+    form.trackBar(TrackBar::RBT_R1Axis)->setValue(0);
+    form.trackBar(TrackBar::Light1_Pos_X)->setValue(-40); // lights only
+    form.trackBar(TrackBar::Light1_Pos_X)->setValue(-50);
+    form.DrawScene();
+    const QImage wrapped = grabView(form);
+    EXPECT_TRUE(errors->errors().empty()) << errors->describe();
+    ASSERT_EQ(wrapped.size(), plain.size());
+    EXPECT_EQ(wrapped, plain);
+    form.close();
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }

@@ -2,6 +2,8 @@
 // After an intended change of the picture, regenerate the references with
 //   KELVANE_UPDATE_REFERENCES=1 ctest -R snapshot_tests
 // and look at every picture before committing it.
+#include "render/CheckedGl.h"
+#include "render/NativeGl.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/SnapshotSupport.h"
 #include "support/SnapshotScenes.h"
@@ -51,6 +53,17 @@ TEST_P(ReferenceScene, MatchesItsReferencePicture) {
     EXPECT_TRUE(diff.matches()) << scene.name << ": " << diff.describe()
                                 << "; the picture drawn is " << scene.name
                                 << ".actual.png in the test's directory";
+}
+
+// Any GL interface draws the picture, also one that wraps the real one: through an
+// error-checking wrapper every scene draws the same picture and raises no GL error.
+TEST_P(ReferenceScene, DrawsWithoutGlErrorsThroughAWrapper) {
+    const SnapshotScene& scene = GetParam();
+    NativeGl native;
+    CheckedGl checked(native);
+    const Image wrapped = renderFrame(controlsFor(scene.settings), kRefWidth, kRefHeight, &checked);
+    EXPECT_TRUE(checked.errors().empty()) << scene.name << ":\n" << checked.describe();
+    EXPECT_TRUE(compareImages(wrapped, render(scene.settings)).matches()) << scene.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceScene, ::testing::ValuesIn(snapshotScenes()),
