@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libosmesa6-dev libpng-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  emscripten chromium python3
 )
 
 missing=()

@@ -92,10 +92,12 @@ void ArrayGl::rotated(double angle, double x, double y, double z) {
     x /= len, y /= len, z /= len;
     const double a = static_cast<float>(angle) * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+    // clang-format off
     const double m[16] = {x * x * t + c,     y * x * t + z * s, x * z * t - y * s, 0,
                           x * y * t - z * s, y * y * t + c,     y * z * t + x * s, 0,
                           x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
                           0,                 0,                 0,                 1};
+    // clang-format on
     multiply(fromDouble(m));
 }
 
@@ -107,10 +109,12 @@ void ArrayGl::scalef(float x, float y, float z) {
 
 void ArrayGl::ortho(double l, double r, double b, double t, double n, double f) {
     if (l == r || b == t || n == f) return; // GL rejects a flat volume
-    const double m[16] = {2 / (r - l),        0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n),
-                          0,                  -(r + l) / (r - l),
-                          -(t + b) / (t - b), -(f + n) / (f - n),
-                          1};
+    // clang-format off
+    const double m[16] = {2 / (r - l),        0,                  0,                  0,
+                          0,                  2 / (t - b),        0,                  0,
+                          0,                  0,                  -2 / (f - n),       0,
+                          -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    // clang-format on
     multiply(fromDouble(m));
 }
 
@@ -121,8 +125,12 @@ void ArrayGl::perspective(double fovy, double aspect, double zNear, double zFar)
     const double sine = std::sin(half);
     if (depth == 0 || sine == 0 || aspect == 0) return;
     const double cot = std::cos(half) / sine;
-    const double m[16] = {cot / aspect, 0, 0, 0, 0, cot, 0, 0, 0, 0, -(zFar + zNear) / depth, -1,
-                          0,            0, -2 * zNear * zFar / depth, 0};
+    // clang-format off
+    const double m[16] = {cot / aspect, 0,   0,                           0,
+                          0,            cot, 0,                           0,
+                          0,            0,   -(zFar + zNear) / depth,     -1,
+                          0,            0,   -2 * zNear * zFar / depth,   0};
+    // clang-format on
     multiply(fromDouble(m));
 }
 
@@ -146,8 +154,12 @@ void ArrayGl::lookAt(double ex, double ey, double ez, double cx, double cy, doub
     cross(f, up, s);
     normalise(s);
     cross(s, f, u);
-    const double m[16] = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0,
-                          s[2], u[2], -f[2], 0, 0,    0,    0,     1};
+    // clang-format off
+    const double m[16] = {s[0], u[0], -f[0], 0,
+                          s[1], u[1], -f[1], 0,
+                          s[2], u[2], -f[2], 0,
+                          0,    0,    0,     1};
+    // clang-format on
     multiply(fromDouble(m));
     translatef(static_cast<float>(-ex), static_cast<float>(-ey), static_cast<float>(-ez));
 }
@@ -359,7 +371,7 @@ void ArrayGl::emitLine(int ia, int ib) {
     if (!toWindow(a.eye, pa) || !toWindow(b.eye, pb)) return;
     const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
     const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 1e-4f)) return; // a line seen end-on covers no area
+    if (!(length > 1e-4f)) return;                  // a line seen end-on covers no area
     const float ux = dx / length, uy = dy / length; // along
     const float nx = -uy, ny = ux;                  // across
     const float half = width * 0.5f;

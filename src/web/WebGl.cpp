@@ -147,10 +147,10 @@ bool WebGl::prepare() {
     program_ = p;
     failed_ = false;
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u_ = {at("uProjection"),   at("uViewport"),   at("uLighting"),    at("uLineSmooth"),
-          at("uLightOn"),      at("uLightPos"),   at("uLightAmb"),    at("uLightDiff"),
-          at("uLightSpec"),    at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),
-          at("uMatEmission"),  at("uShininess")};
+    u_ = {at("uProjection"),  at("uViewport"),     at("uLighting"),   at("uLineSmooth"),
+          at("uLightOn"),     at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),
+          at("uLightSpec"),   at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),
+          at("uMatEmission"), at("uShininess")};
     glGenBuffers(1, &buffer_);
     glDisable(GL_DITHER); // desktop GL on 8-bit channels does not dither either
     return true;
@@ -196,7 +196,8 @@ void WebGl::submit(const ArrayFrame& frame) {
     if (!prepare()) return;
     glUseProgram(program_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(ArrayVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(ArrayVertex)),
                  frame.vertices.data(), GL_STREAM_DRAW);
     const struct {
         GLuint index;

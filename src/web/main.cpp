@@ -121,7 +121,8 @@ EMSCRIPTEN_KEEPALIVE void kelvane_resize(int width, int height) {
 // Draws `frames` frames of the current view back to back and waits for the last one to be
 // finished; returns the milliseconds that took.
 EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
-    if (!g_page || emscripten_webgl_make_context_current(g_page->context) != EMSCRIPTEN_RESULT_SUCCESS)
+    if (!g_page ||
+        emscripten_webgl_make_context_current(g_page->context) != EMSCRIPTEN_RESULT_SUCCESS)
         return -1.0;
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i)
