@@ -9,19 +9,14 @@ BUILD/browser-test/ to look at.
     python3 tests/web/browser_test.py --build build/web
 """
 import argparse
-import functools
-import http.server
 import os
 import re
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
-import threading
 import unittest
-import urllib.parse
 import zlib
+
+from browser import Server, chromium_binary, run_chromium
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCE_DIR = os.path.join(ROOT, "tests", "snapshot", "reference")
@@ -177,58 +172,12 @@ def snapshot_scenes():
     return scenes
 
 
-# --------------------------------------------------------------------------------------------
-# The server and the browser
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-class Server:
-    def __init__(self, directory):
-        handler = functools.partial(QuietHandler, directory=directory)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, settings=(), **page):
-        query = [(k, str(v)) for k, v in page.items()]
-        query += [tuple(s.split("=", 1)) for s in settings]
-        return "http://127.0.0.1:{}/index.html?{}".format(
-            self.httpd.server_address[1], urllib.parse.urlencode(query))
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-        self.thread.join()
-
-
-def chromium(url, width, height, *extra, budget_ms=10000):
-    """Runs headless Chromium on url; returns its stdout and stderr."""
-    browser = os.environ.get("KELVANE_CHROMIUM") or shutil.which("chromium")
-    if not browser:
-        raise unittest.SkipTest("chromium is not installed (scripts/setup.sh installs it)")
-    with tempfile.TemporaryDirectory(prefix="kelvane-chromium-") as profile:
-        cmd = [browser, "--headless=new", "--no-sandbox", "--enable-unsafe-swiftshader",
-               "--use-angle=swiftshader", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", "--disable-extensions",
-               "--user-data-dir=" + profile, "--window-size={},{}".format(width, height),
-               "--force-device-scale-factor=1", "--hide-scrollbars",
-               "--virtual-time-budget={}".format(budget_ms), *extra, url]
-        done = subprocess.run(cmd, capture_output=True, text=True, timeout=180,
-                              env={**os.environ, "DBUS_SESSION_BUS_ADDRESS": "disabled:"})
-        return done.stdout, done.stderr
-
-
 def screenshot(url, path, width=REF_WIDTH, height=REF_HEIGHT, *extra):
+    if not chromium_binary():
+        raise unittest.SkipTest("chromium is not installed (scripts/setup.sh installs it)")
     if os.path.exists(path):
         os.remove(path)
-    out, err = chromium(url, width, height, "--screenshot=" + path, *extra)
+    out, err = run_chromium(url, width, height, "--screenshot=" + path, *extra)
     if not os.path.exists(path):
         raise AssertionError("no screenshot from chromium:\n" + err[-2000:])
     return out, err
