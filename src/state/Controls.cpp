@@ -1,7 +1,6 @@
 #include "state/Controls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -145,13 +144,15 @@ std::string formatReadout(double value, int precision, int decimals, std::string
     const double scale = std::pow(10.0, places);
     double rounded = std::round(value * scale) / scale;
     if (rounded == 0.0) rounded = 0.0; // no "-0.00"
-    // to_chars ignores the C locale, which a toolkit may have set to the user's.
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals).ptr;
-    std::string out(text, end);
-    if (const std::size_t dot = out.find('.'); dot != std::string::npos)
-        out.replace(dot, 1, separator);
+    // Digits formed from the integer count of the last place: no C-locale separator can slip
+    // in, whatever locale a toolkit has set.
+    const long long units = std::llround(std::fabs(rounded) * std::pow(10.0, decimals));
+    std::string digits = std::to_string(units);
+    const auto after = static_cast<std::size_t>(decimals);
+    if (digits.size() <= after) digits.insert(0, after + 1 - digits.size(), '0');
+    std::string out = rounded < 0.0 && units != 0 ? "-" : "";
+    out += digits.substr(0, digits.size() - after);
+    if (after > 0) out += std::string(separator) + digits.substr(digits.size() - after);
     return out;
 }
 

@@ -16,7 +16,9 @@ namespace kelvane {
 
 // A rectangle in the panel, relative to the group box (or the panel's top strip) it sits in.
 struct Place {
-    int x, y, w, h;
+    int x = 0, y = 0, w = 0, h = 0;
+    constexpr Place() = default;
+    constexpr Place(int x_, int y_, int w_, int h_) : x(x_), y(y_), w(w_), h(h_) {}
 };
 
 // The six group boxes of the panel; Strip is the top strip outside any group.
@@ -50,6 +52,8 @@ struct ReadoutFormat {
     int precision;
     int decimals;
     const char* design;
+    constexpr ReadoutFormat(int p, int d, const char* text)
+        : precision(p), decimals(d), design(text) {}
 };
 
 // clang-format off

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Frames per second of the web edition in headless Chromium (WebGL on SwiftShader), at the
+viewer's start view size: the start scene and the heaviest one (36 robots at the finest
+circles). Each figure draws frames back to back for about two seconds and waits for the last
+one; "core" is the share of the drawing core and the array gathering alone, nothing drawn.
+A measurement, not a test: compare it with bench/frame_bench on the same machine.
+
+    python3 bench/web_bench.py --build build/web
+"""
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from browser import DevTools, Server, chromium_binary  # noqa: E402
+
+SCENES = {
+    "start": [],
+    "heaviest": ["Chk_RBT_MultiDraw=1", "Tkb_Resolution=100", "Chk_DrawFill=1",
+                 "Chk_DrawFrame=1", "Chk_DrawFloor=1"],
+}
+
+READY = """new Promise((resolve, reject) => {
+  const t0 = performance.now();
+  (function poll() {
+    if (document.documentElement.dataset.state === "ready") return resolve(true);
+    if (performance.now() - t0 > 60000) return reject(new Error("the page did not start"));
+    setTimeout(poll, 50);
+  })();
+})"""
+
+
+def measure(tools, seconds):
+    """(frames per second drawn, frames per second of the core alone)."""
+    tools.evaluate("kelvane.bench(3)")  # warm up
+    frames = 4
+    while True:
+        ms = tools.evaluate("kelvane.bench({})".format(frames))
+        if ms >= seconds * 1000 or frames >= 100000:
+            break
+        frames = max(frames * 2, int(frames * seconds * 1000 / max(ms, 1.0) * 1.1))
+    core = tools.evaluate("kelvane.benchCore({})".format(frames))
+    return frames * 1000.0 / ms, frames * 1000.0 / max(core, 1e-3), frames
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build",
+                                                        "web"))
+    parser.add_argument("--size", default="681x304")
+    parser.add_argument("--seconds", type=float, default=2.0)
+    args = parser.parse_args()
+    if not chromium_binary():
+        sys.exit("chromium is not installed (scripts/setup.sh installs it)")
+    width, height = (int(v) for v in args.size.lower().split("x"))
+    server = Server(os.path.abspath(args.build))
+    results = {}
+    try:
+        for name, settings in SCENES.items():
+            tools = DevTools()
+            try:
+                tools.open(server.url(settings, embed=1, w=width, h=height))
+                tools.evaluate(READY, timeout=90)
+                fps, core_fps, frames = measure(tools, args.seconds)
+            finally:
+                tools.close()
+            results[name] = {"fps": round(fps, 1), "core_fps": round(core_fps, 1),
+                             "frames": frames}
+            print("{:9s} {:7.1f} frames/s drawn   {:8.1f} frames/s core only   ({} frames, {})"
+                  .format(name, fps, core_fps, frames, args.size))
+    finally:
+        server.stop()
+    print(json.dumps(results))
+
+
+if __name__ == "__main__":
+    main()

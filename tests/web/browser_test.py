@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""Browser tests of the web edition: the page in headless Chromium (WebGL on SwiftShader),
+served from the web build directory by a server on 127.0.0.1 that the tests start and stop.
+
+The view of each reference scene of the snapshot tool (tests/support/SnapshotScenes.h) is
+compared with the tool's reference picture. Pictures of the page are kept in
+BUILD/browser-test/ to look at.
+
+    python3 tests/web/browser_test.py --build build/web
+"""
+import argparse
+import os
+import re
+import struct
+import sys
+import unittest
+import zlib
+
+from browser import Server, chromium_binary, run_chromium
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+REFERENCE_DIR = os.path.join(ROOT, "tests", "snapshot", "reference")
+SCENES_HEADER = os.path.join(ROOT, "tests", "support", "SnapshotScenes.h")
+REF_WIDTH, REF_HEIGHT = 340, 152  # the reference pictures' size
+
+# The page and the snapshot tool rasterise differently (SwiftShader against Mesa): faces agree
+# to a level or two, but pixels along an edge or a smooth line may fall one pixel apart. A
+# pixel counts as different when no pixel of the other picture within one pixel of it comes
+# within CHANNEL_TOLERANCE on every channel, looked at both ways so that something missing
+# counts as much as something extra. The pictures match while
+#  - no blob of touching different pixels exceeds MAX_BLOB pixels: a missing or moved part
+#    (a wafer, a glyph, an arm) leaves one blob of 30 or more; the scattered differences of
+#    edges leave blobs of a few pixels, the largest (15) a dark fringe that Mesa's wide smooth
+#    lines leave beside the label's strokes;
+#  - at most MAX_DIFFERENT_FRACTION of the pixels differ (the 36-robot grid, all edges, has
+#    0.7%);
+#  - the mean difference stays below MAX_MEAN_DIFFERENCE, which catches a slight shift of
+#    colour or light everywhere.
+CHANNEL_TOLERANCE = 16
+MAX_BLOB = 20
+MAX_DIFFERENT_FRACTION = 0.008
+MAX_MEAN_DIFFERENCE = 2.0  # levels of 255, mean of the largest channel difference
+
+ARGS = None
+
+
+# --------------------------------------------------------------------------------------------
+# PNG files and pictures
+
+
+def read_png(path):
+    """Returns (width, height, rows) with rows of RGB bytes; 8-bit RGB or RGBA only."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + " is no PNG file")
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    width, height, depth, color, _, _, interlace = header
+    if depth != 8 or color not in (2, 6) or interlace:
+        raise ValueError(path + ": only 8-bit RGB or RGBA without interlacing is read")
+    bpp = 3 if color == 2 else 4
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        prev = line
+        if bpp == 4:
+            line = bytearray(v for i, v in enumerate(line) if i % 4 != 3)
+        rows.append(bytes(line))
+    return width, height, rows
+
+
+def pixel(rows, x, y):
+    r = rows[y]
+    return r[3 * x], r[3 * x + 1], r[3 * x + 2]
+
+
+def compare(a, b):
+    """Compares two pictures (width, height, rows) as the tolerance above says."""
+    (wa, ha, ra), (wb, hb, rb) = a, b
+    if (wa, ha) != (wb, hb):
+        return {"same_size": False}
+
+    def close(p, q):
+        return max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2])) <= CHANNEL_TOLERANCE
+
+    def around(x, y):
+        return ((nx, ny) for ny in range(max(0, y - 1), min(ha, y + 2))
+                for nx in range(max(0, x - 1), min(wa, x + 2)))
+
+    total, changed, largest, different = 0, 0, 0, set()
+    for y in range(ha):
+        for x in range(wa):
+            p, q = pixel(ra, x, y), pixel(rb, x, y)
+            m = max(abs(p[0] - q[0]), abs(p[1] - q[1]), abs(p[2] - q[2]))
+            total += m
+            changed += m > 0
+            largest = max(largest, m)
+            if m <= CHANNEL_TOLERANCE:
+                continue
+            for src, dst in ((ra, rb), (rb, ra)):
+                s = pixel(src, x, y)
+                if not any(close(s, pixel(dst, nx, ny)) for nx, ny in around(x, y)):
+                    different.add((x, y))
+
+    blob, seen = 0, set()
+    for start in different:
+        if start in seen:
+            continue
+        seen.add(start)
+        stack, size = [start], 0
+        while stack:
+            size += 1
+            for n in around(*stack.pop()):
+                if n in different and n not in seen:
+                    seen.add(n)
+                    stack.append(n)
+        blob = max(blob, size)
+    return {"same_size": True, "pixels": wa * ha, "different": len(different), "blob": blob,
+            "changed": changed, "largest": largest, "mean": total / (wa * ha)}
+
+
+def matches(d):
+    return (d["same_size"] and d["blob"] <= MAX_BLOB
+            and d["different"] <= d["pixels"] * MAX_DIFFERENT_FRACTION
+            and d["mean"] <= MAX_MEAN_DIFFERENCE)
+
+
+def describe(d):
+    if not d["same_size"]:
+        return "the sizes differ"
+    return ("{different} of {pixels} pixels differ by more than {tol} even one pixel aside, "
+            "in blobs of up to {blob} ({changed} differ at all, by at most {largest}; mean "
+            "difference {mean:.2f})".format(tol=CHANNEL_TOLERANCE, **d))
+
+
+def snapshot_scenes():
+    """The reference scenes as the snapshot tests list them: (name, [NAME=VALUE, ...])."""
+    with open(SCENES_HEADER, encoding="utf-8") as f:
+        text = f.read()
+    scenes = [(m.group(1), re.findall(r'"([^"]*)"', m.group(2)))
+              for m in re.finditer(r'\{"(\w+)",\s*\{([^{}]*)\}\}', text)]
+    if not scenes:
+        raise RuntimeError("no scenes found in " + SCENES_HEADER)
+    return scenes
+
+
+def screenshot(url, path, width=REF_WIDTH, height=REF_HEIGHT, *extra):
+    if not chromium_binary():
+        raise unittest.SkipTest("chromium is not installed (scripts/setup.sh installs it)")
+    if os.path.exists(path):
+        os.remove(path)
+    out, err = run_chromium(url, width, height, "--screenshot=" + path, *extra)
+    if not os.path.exists(path):
+        raise AssertionError("no screenshot from chromium:\n" + err[-2000:])
+    return out, err
+
+
+# --------------------------------------------------------------------------------------------
+# Tests
+
+
+class WebEdition(unittest.TestCase):
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        for name in ("index.html", "kelvane.js", "kelvane.wasm"):
+            if not os.path.exists(os.path.join(ARGS.build, name)):
+                raise RuntimeError(name + " missing in " + ARGS.build +
+                                   ": build it with scripts/build-web.sh")
+        cls.out = os.path.join(ARGS.build, "browser-test")
+        os.makedirs(cls.out, exist_ok=True)
+        cls.server = Server(ARGS.build)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.server:
+            cls.server.stop()
+
+    def shot(self, name, settings=(), extra=()):
+        path = os.path.join(self.out, name + ".png")
+        _, err = screenshot(self.server.url(settings, embed=1), path, REF_WIDTH, REF_HEIGHT,
+                            *extra)
+        return read_png(path), err
+
+    def assertMatchesReference(self, picture, scene):
+        d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
+        self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
+        return d
+
+    def test_reference_scenes_match_the_snapshot_tool(self):
+        for name, settings in snapshot_scenes():
+            with self.subTest(scene=name):
+                picture, _ = self.shot(name, settings)
+                d = self.assertMatchesReference(picture, name)
+                print("  {}: {}".format(name, describe(d)), file=sys.stderr)
+
+    def test_the_tolerance_sees_a_missing_or_moved_part(self):
+        # The snapshot tool's own tolerance cases: each would pass as its reference if the
+        # comparison were blind to it.
+        cases = [
+            ("arms_wafers", ["Tkb_RBT_R1Axis=100", "Chk_RBT_R2_Wafer=1", "Tkb_RBT_R2Axis=100"],
+             "no-wafers-on-arm-1"),
+            # A tenth less, two pixels at this size, is within the one-pixel allowance.
+            ("arms_wafers", ["Tkb_RBT_R1Axis=70", "Chk_RBT_R1_Wafer=1", "Chk_RBT_R2_Wafer=1",
+                             "Tkb_RBT_R2Axis=100"], "arm-1-less-out"),
+            ("start_row", ["Tkb_Text_X=5"], "label-moved"),
+            ("start_row", ["Chk_DrawFrame=0"], "no-frame-lines"),
+            ("label_y", ["Cmb_TextDir=Y", "Tkb_Z_Angle=-600", "Edt_TextData=Kelvane 0.8"],
+             "one-other-glyph"),
+            ("label_locked", ["Chk_TextDir_Lock=1", "Tkb_Z_Angle=450"], "larger-label"),
+            ("start_row", ["Tkb_Light1_Diff=60"], "dimmer-light"),
+        ]
+        for reference, settings, what in cases:
+            with self.subTest(change=what):
+                picture, _ = self.shot("changed-" + what, settings)
+                d = compare(picture, read_png(os.path.join(REFERENCE_DIR, reference + ".png")))
+                self.assertFalse(matches(d), "{} passed as {}: {}".format(what, reference,
+                                                                          describe(d)))
+                print("  {}: {}".format(what, describe(d)), file=sys.stderr)
+
+    def test_a_bad_pair_is_ignored_with_a_message(self):
+        picture, err = self.shot("bad-pair", ["Tkb_No_Such=3", "Tkb_X_Angle=ten",
+                                              "Cmb_TextDir=Y", "Tkb_Z_Angle=-600",
+                                              "Edt_TextData=Kelvane 0.0"],
+                                 ["--enable-logging=stderr", "--log-level=0"])
+        self.assertMatchesReference(picture, "label_y")
+        for pair in ("Tkb_No_Such=3", "Tkb_X_Angle=ten"):
+            self.assertRegex(err, "ignored " + pair + ": ")
+
+    def test_the_view_follows_the_page_size(self):
+        # Without w and h the canvas fills the window, whatever its size.
+        path = os.path.join(self.out, "page-size.png")
+        screenshot(self.server.url(embed=1), path, 500, 300)
+        w, h, rows = read_png(path)
+        self.assertEqual((w, h), (500, 300))
+        # The floor reaches the bottom corners: the view was drawn for the whole page.
+        for x, y in [(2, 297), (497, 297)]:
+            self.assertNotEqual(pixel(rows, x, y), (0, 0, 0), (x, y))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "web"),
+                        help="the web build directory (index.html, kelvane.js, kelvane.wasm)")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.build = os.path.abspath(ARGS.build)
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
