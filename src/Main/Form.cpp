@@ -190,12 +190,13 @@ void TForm1::setChecked(CheckBox c, bool checked) { checkBox(c)->setChecked(chec
 void TForm1::setItem(ListBox l, int index) { list(l)->setCurrentIndex(index); }
 
 void TForm1::setColor(Swatch s, ColorValue color) {
-    ColorSwatch* sw = swatch(s);
     color &= 0xFFFFFF;
-    if (sw->color() == color) return;
-    sw->setColor(color);
-    // As a colour chosen in the dialog.
-    if (sw->tag == 0) {
+    if (swatch(s)->color() != color) applyColor(swatch(s), color);
+}
+
+void TForm1::applyColor(ColorSwatch* target, ColorValue color) {
+    target->setColor(color);
+    if (target->tag == 0) {
         InitGL();
         SetProjection();
     }

@@ -156,6 +156,8 @@ class TForm1 : public QWidget, private PanelControls {
     void FormDestroy();
     void Pnl_GLResize();
     void refreshReadouts(Handler family);
+    // A swatch's new colour: the GL state set up again for it, and a redraw armed.
+    void applyColor(ColorSwatch* target, ColorValue color);
     void layoutPanels();
     void placeRightEdgeControls();
 

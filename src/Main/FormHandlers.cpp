@@ -135,13 +135,7 @@ void TForm1::Btn_ExitClick() { close(); }
 void TForm1::Shp_ColorMouseDown(ColorSwatch* sender) {
     if (!sender || !colorDialog) return;
     const std::optional<ColorValue> chosen = colorDialog(sender->color(), this);
-    if (!chosen) return;
-    sender->setColor(*chosen);
-    if (sender->tag == 0) {
-        InitGL();
-        SetProjection();
-    }
-    armRedraw();
+    if (chosen) applyColor(sender, *chosen);
 }
 
 std::int32_t TForm1::LoadModel(QString fileName, std::uint8_t* buffer) {

@@ -141,8 +141,8 @@ constexpr std::size_t kSwatchCount = static_cast<std::size_t>(Swatch::Count);
 constexpr std::size_t kListCount = static_cast<std::size_t>(ListBox::Count);
 
 struct TrackBarInfo {
-    const char* name;        // "Tkb_X_Angle"
-    const char* readoutName; // "Lbl_X_Angle"
+    const char* name;        // Tkb_ and the row's id
+    const char* readoutName; // Lbl_ and the row's id
     const char* caption;
     int minimum;
     int maximum;
@@ -160,7 +160,7 @@ struct TrackBarInfo {
 };
 
 struct CheckBoxInfo {
-    const char* name; // "Chk_Light1"
+    const char* name; // Chk_ and the row's id
     const char* caption;
     bool checked; // start state
     void (*store)(ViewState& s, bool checked);
@@ -170,7 +170,7 @@ struct CheckBoxInfo {
 };
 
 struct SwatchInfo {
-    const char* name; // "Shp_Color_Back"
+    const char* name; // Shp_ and the row's id
     ColorValue start;
     void (*store)(ViewState& s, ColorValue color);
     Group group;
@@ -180,7 +180,7 @@ struct SwatchInfo {
 };
 
 struct ListInfo {
-    const char* name; // "Cmb_TextSize"
+    const char* name; // Cmb_ and the row's id
     const char* caption;
     std::array<const char*, 3> items;
     int start; // item index
@@ -254,7 +254,7 @@ inline char labelByte(char32_t c) {
     return (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : static_cast<char>(0x7F);
 }
 
-// Name look-ups ("Tkb_Zoom", "Chk_Light1", "Shp_Color_Back", "Cmb_TextDir").
+// Look-ups by a control's full name.
 std::optional<TrackBar> trackBarByName(std::string_view name);
 std::optional<CheckBox> checkBoxByName(std::string_view name);
 std::optional<Swatch> swatchByName(std::string_view name);

@@ -1,8 +1,8 @@
 #pragma once
 // Controls set by name as NAME=VALUE, the way the snapshot tool's command line, a link to the
-// web page, the tests and the benchmarks write them: Tkb_X_Angle=150 (a track bar's integer
-// position), Chk_Light1=0 (0 or 1), Shp_Color_Back=#203040 (or 0xBBGGRR, red in the low
-// byte), Cmb_TextDir=Y (an item), Edt_TextData=Text (UTF-8).
+// web page, the tests and the benchmarks write them: a track bar's integer position, 0 or 1
+// for a check box, #RRGGBB (or 0xBBGGRR, red in the low byte) for a colour, an item of a
+// list, UTF-8 text for the label.
 #include "state/ControlSet.h"
 
 #include <optional>
