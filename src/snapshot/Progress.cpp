@@ -59,11 +59,12 @@ void Progress::update(int done) {
     std::fprintf(out_, "\r%s\033[K", line(done, total_, elapsed).c_str());
     std::fflush(out_);
     drawn_ = true;
+    shownDone_ = done;
 }
 
 void Progress::finish() {
     if (!enabled_ || ended_) return;
-    update(total_); // the last frame always draws
+    if (shownDone_ != total_) update(total_); // the last frame always draws
     std::fputc('\n', out_);
     std::fflush(out_);
     ended_ = true;

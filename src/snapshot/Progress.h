@@ -39,6 +39,7 @@ class Progress {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
     bool drawn_ = false;
+    int shownDone_ = -1; // the count the bar shows
     bool ended_ = false;
 };
 

@@ -296,6 +296,7 @@ TEST(ProgressBar, RedrawsInPlaceOnATerminal) {
         EXPECT_EQ(half.find("45/88"), std::string::npos) << half;
         EXPECT_NE(half.find("0/88 frames  elapsed 0:00  remaining --:--"), std::string::npos);
 
+        progress.update(88); // the last frame draws at once, and finish() adds only the end
         progress.finish();
         const std::string done = term.text();
         EXPECT_NE(done.find("\r[##############################] 88/88 frames  elapsed 0:11  "
@@ -303,6 +304,7 @@ TEST(ProgressBar, RedrawsInPlaceOnATerminal) {
                   std::string::npos)
             << done;
         EXPECT_EQ(done.back(), '\n');
+        EXPECT_EQ(done.find("88/88"), done.rfind("88/88")) << "drawn once";
     }
     const std::string all = term.text();
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1); // only the finished bar's
