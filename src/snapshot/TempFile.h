@@ -2,7 +2,8 @@
 // An output written beside its target under a hidden temporary name and renamed over the target
 // only when complete, so that a reader never sees half a file. Until then the temporary is
 // removed when the object goes away, and also when the process is ended by SIGINT, SIGTERM or
-// SIGHUP once installSignalCleanup() has run.
+// SIGHUP once installSignalCleanup() has run. A symbolic link at the target stays a link (the
+// file it names is replaced), and a device or pipe is written into directly.
 #include <string>
 
 namespace kelvane::snapshot {
@@ -15,6 +16,7 @@ class TempFile {
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
+    // Where to write: the temporary, or the device or pipe itself.
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
 
@@ -25,11 +27,13 @@ class TempFile {
   private:
     void discard();
 
-    std::string target_;
+    std::string name_;   // as the user gave it, for messages
+    std::string target_; // the file the rename replaces
     std::string path_;
     int fd_ = -1;
     int slot_ = -1; // in the signal handler's list
     bool committed_ = false;
+    bool direct_ = false; // writing into a device or pipe, without a temporary
 };
 
 // "cannot <what> '<path>': <strerror(err)>", the tool's form of a system error.

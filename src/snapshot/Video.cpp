@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace kelvane::snapshot {
@@ -324,8 +325,12 @@ struct VideoWriter::Encoder {
         check(avio_open2(&muxer->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr),
               "cannot open the file");
         AVDictionary* muxOptions = nullptr;
-        // The index at the front lets a browser start playing before the whole file is in.
-        if (format == VideoFormat::Mp4) av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+        // The index at the front lets a browser start playing before the whole file is in. A
+        // pipe cannot go back for the index at all: there the index comes in pieces.
+        const bool seekable = ::lseek(file->fd(), 0, SEEK_CUR) >= 0;
+        if (format == VideoFormat::Mp4)
+            av_dict_set(&muxOptions, "movflags",
+                        seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
         const int header = avformat_write_header(muxer, &muxOptions);
         av_dict_free(&muxOptions);
         check(header, "cannot write the header");

@@ -47,7 +47,7 @@ class ScratchDir : public ::testing::Test {
     std::set<std::string> files() const {
         std::set<std::string> names;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-            names.insert(std::filesystem::relative(e.path(), dir).string());
+            names.insert(e.path().lexically_relative(dir).string());
         return names;
     }
 };

@@ -9,10 +9,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -290,4 +292,30 @@ TEST_F(SnapshotCli, AVideoEndedBySigtermLeavesNoFile) {
     const ToolRun r = wait(pid);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err; // ended by the signal, as it asked
     EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+TEST_F(SnapshotCli, OutputsThroughALinkOrIntoAPipe) {
+    // A symbolic link stays a link, also a dangling one; the file it names gets the output.
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("sub/cycle.gif", dir / "link.gif");
+    ToolRun r = run({"--video", "link.gif", "--size", "32x16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.gif"));
+    EXPECT_GT(fs::file_size(dir / "sub/cycle.gif"), 0u);
+    EXPECT_EQ(files(), (std::set<std::string>{"link.gif", "sub", "sub/cycle.gif"}));
+
+    // A pipe is written into, never replaced; MP4 goes in pieces as a pipe cannot seek.
+    for (const char* name : {"pipe.mp4", "pipe.gif"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+        const pid_t pid = start({"--video", name, "--size", "32x16"});
+        std::ifstream pipe(dir / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(pipe)),
+                                std::istreambuf_iterator<char>());
+        r = wait(pid);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(bytes.size(), 1000u);
+        EXPECT_TRUE(fs::is_fifo(dir / name));
+        fs::remove(dir / name);
+    }
 }
