@@ -49,10 +49,13 @@ struct Parser {
         ControlSet controls;
         applySettings(controls, settings);
         options.controls = controls.values;
-        if (!options.help && options.output.empty() && options.sequenceDir.empty())
-            throw Error("no output given: use -o FILE.png or --sequence DIR (see --help)");
-        if (!options.output.empty() && !options.sequenceDir.empty())
-            throw Error("give either -o FILE.png or --sequence DIR, not both");
+        const int outputs =
+            !options.output.empty() + !options.sequenceDir.empty() + !options.video.empty();
+        if (!options.help && outputs == 0)
+            throw Error(
+                "no output given: use -o FILE.png, --sequence DIR or --video FILE (see --help)");
+        if (outputs > 1)
+            throw Error("give only one of -o FILE.png, --sequence DIR and --video FILE");
     }
 };
 
@@ -60,13 +63,18 @@ struct Parser {
 
 std::string usage() {
     return "Usage: kelvane-snapshot [options] [NAME=VALUE ...]\n"
-           "Draws the Kelvane viewer's picture without a display and writes it as PNG.\n"
+           "Draws the Kelvane viewer's picture without a display and writes it as PNG\n"
+           "or as a video.\n"
            "Settings start from the viewer's start values; each NAME=VALUE sets one control.\n"
            "\n"
            "Options:\n"
            "  -o FILE.png        write one picture\n"
            "  --sequence DIR     write the robot test's 88 ticks of one cycle as\n"
            "                     DIR/frame-00.png to DIR/frame-87.png\n"
+           "  --video FILE       write the robot test's cycle as a video at 20 frames a\n"
+           "                     second: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.gif;\n"
+           "                     MP4 rounds an odd width or height up by repeating the edge\n"
+           "  -q, --quiet        no progress bar (it shows only on a terminal anyway)\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -112,6 +120,11 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--sequence")) {
             o.sequenceDir = value("--sequence");
             if (o.sequenceDir.empty()) throw Error("the sequence directory name is empty");
+        } else if (is("--video")) {
+            o.video = value("--video");
+            if (o.video.empty()) throw Error("the video file name is empty");
+        } else if (arg == "--quiet" || arg == "-q") {
+            o.quiet = true;
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);

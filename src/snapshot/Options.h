@@ -21,6 +21,8 @@ struct Options {
     int height = kDefaultHeight;
     std::string output;      // -o: one picture
     std::string sequenceDir; // --sequence: one picture per robot-test tick
+    std::string video;       // --video: the robot test's cycle as a video
+    bool quiet = false;      // --quiet: no progress bar
     bool help = false;
 };
 

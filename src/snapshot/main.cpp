@@ -1,26 +1,36 @@
-// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG.
+// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+#include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
+#include "snapshot/Progress.h"
 #include "snapshot/Snapshot.h"
+#include "snapshot/TempFile.h"
+#include "snapshot/Video.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace kelvane::snapshot;
 
 namespace {
 
-void makeDirectory(const std::string& dir) {
-    if (::mkdir(dir.c_str(), 0777) == 0) return;
-    const int err = errno;
-    struct stat st {};
-    if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    throw Error("cannot create the directory '" + dir +
-                "': " + std::strerror(err == EEXIST ? ENOTDIR : err));
+// The robot test's cycle into PNG files or a video, with a progress bar on a terminal.
+void exportCycle(const Options& options) {
+    std::unique_ptr<FrameSink> sink;
+    if (!options.video.empty())
+        sink = std::make_unique<VideoWriter>(options.video, options.width, options.height);
+    else
+        sink = std::make_unique<PngSequenceWriter>(options.sequenceDir);
+    Progress progress(stderr, progressWanted(options.quiet), kSequenceFrames);
+    renderSequence(options.controls, options.width, options.height,
+                   [&](int tick, const Image& image) {
+                       sink->write(image);
+                       progress.update(tick + 1);
+                   });
+    sink->finish();
+    progress.finish();
 }
 
 } // namespace
@@ -32,15 +42,11 @@ int main(int argc, char* argv[]) {
             std::fputs(usage().c_str(), stdout);
             return 0;
         }
-        if (!options.sequenceDir.empty()) {
-            makeDirectory(options.sequenceDir);
-            renderSequence(options.controls, options.width, options.height,
-                           [&](int tick, const Image& image) {
-                               writePng(options.sequenceDir + "/" + sequenceFrameName(tick), image);
-                           });
-        } else {
+        installSignalCleanup(); // an interrupted run leaves no half-written file
+        if (!options.sequenceDir.empty() || !options.video.empty())
+            exportCycle(options);
+        else
             writePng(options.output, renderFrame(options.controls, options.width, options.height));
-        }
         return 0;
     } catch (const Error& e) {
         std::fprintf(stderr, "kelvane-snapshot: %s\n", e.what());

@@ -4,6 +4,11 @@
 #include "state/Settings.h"
 #include "support/PixelCompare.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,5 +28,27 @@ inline PixelDiff compareImages(const snapshot::Image& a, const snapshot::Image& 
 inline ControlValues controlsFor(const std::vector<std::string>& settings) {
     return std::get<ControlValues>(controlsFromSettings(settings));
 }
+
+// A fresh directory for each test, removed afterwards.
+class ScratchDir : public ::testing::Test {
+  protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "kelvane-snapshot-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Every entry of `dir`, files and directories, relative to it.
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            names.insert(e.path().lexically_relative(dir).string());
+        return names;
+    }
+};
 
 } // namespace kelvane::test

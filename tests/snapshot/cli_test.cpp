@@ -1,16 +1,20 @@
 // The command line of kelvane-snapshot, run as the user runs it: no display, a fresh
 // directory, the exit status, the one message and the files left behind.
+#include "SnapshotSupport.h"
 #include "snapshot/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,19 +32,15 @@ struct ToolRun {
     std::string out;
 };
 
-class SnapshotCli : public ::testing::Test {
+class SnapshotCli : public kelvane::test::ScratchDir {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "kelvane-snapshot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+    // Where the tool's standard output and error go while it runs.
+    std::string capturePath(const char* stream) const {
+        return (dir / ("." + std::string(stream))).string();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset.
-    ToolRun run(const std::vector<std::string>& args) {
+    // Starts the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset; -1 when it cannot.
+    pid_t start(const std::vector<std::string>& args) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string kv = *e;
@@ -59,8 +59,7 @@ class SnapshotCli : public ::testing::Test {
         auto argp = cstrings(argv);
         auto envp = cstrings(env);
 
-        const std::string outPath = (dir / ".stdout").string(),
-                          errPath = (dir / ".stderr").string();
+        const std::string outPath = capturePath("stdout"), errPath = capturePath("stderr");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -73,8 +72,14 @@ class SnapshotCli : public ::testing::Test {
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
+
+    // Waits for a tool started by start() and collects what it said.
+    ToolRun wait(pid_t pid) {
         ToolRun r;
-        if (rc != 0) return r;
+        if (pid < 0) return r;
+        const std::string outPath = capturePath("stdout"), errPath = capturePath("stderr");
         int wstatus = 0;
         ::waitpid(pid, &wstatus, 0);
         r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
@@ -91,13 +96,7 @@ class SnapshotCli : public ::testing::Test {
         return r;
     }
 
-    // Every entry of `dir`, files and directories, relative to it.
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            names.insert(fs::relative(e.path(), dir).string());
-        return names;
-    }
+    ToolRun run(const std::vector<std::string>& args) { return wait(start(args)); }
 };
 
 } // namespace
@@ -165,6 +164,31 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
          {"cannot write 'nowhere/x.png'", "No such file"},
          {}},
         {"output is a directory", {"-o", "."}, 2, {"cannot write '.'", "Is a directory"}, {}},
+        {"video, silent off a terminal",
+         {"--video", "cycle.GIF", "--size", "32x16"},
+         0,
+         {},
+         {"cycle.GIF"}},
+        {"video, quiet",
+         {"--quiet", "--video=cycle.webm", "--size", "32x16"},
+         0,
+         {},
+         {"cycle.webm"}},
+        {"video of an unknown format",
+         {"--video", "cycle.avi"},
+         2,
+         {"cannot write 'cycle.avi': unknown video format '.avi'", ".mp4 (H.264)"},
+         {}},
+        {"video in a missing directory",
+         {"--video", "nowhere/cycle.mp4"},
+         2,
+         {"cannot write 'nowhere/cycle.mp4'", "No such file"},
+         {}},
+        {"two outputs",
+         {"-o", "x.png", "--video", "x.mp4"},
+         2,
+         {"only one of -o FILE.png, --sequence DIR and --video FILE"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,7 +269,53 @@ TEST_F(SnapshotCli, HelpListsEveryControl) {
     EXPECT_EQ(r.status, 0);
     for (const char* name :
          {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate", "Shp_Color_RBT_Hand", "Edt_TextData",
-          "Cmb_TextSize", "--sequence", "--size", "681x304"})
+          "Cmb_TextSize", "--sequence", "--video", "--quiet", "--size", "681x304"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+TEST_F(SnapshotCli, AVideoEndedBySigtermLeavesNoFile) {
+    // Large enough to take seconds; the signal lands once the temporary holds data.
+    const pid_t pid = start({"--video", "cycle.mp4", "--size", "1280x720", "Chk_RBT_MultiDraw=1",
+                             "Tkb_Resolution=100"});
+    ASSERT_GT(pid, 0);
+    const auto partial = [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".cycle.mp4.", 0) == 0 && e.file_size() > 0)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 600 && !partial(); ++i)
+        ::usleep(50 * 1000);
+    EXPECT_TRUE(partial()) << "no frames written within 30 seconds";
+    ::kill(pid, SIGTERM);
+    const ToolRun r = wait(pid);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err; // ended by the signal, as it asked
+    EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+TEST_F(SnapshotCli, OutputsThroughALinkOrIntoAPipe) {
+    // A symbolic link stays a link, also a dangling one; the file it names gets the output.
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("sub/cycle.gif", dir / "link.gif");
+    ToolRun r = run({"--video", "link.gif", "--size", "32x16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.gif"));
+    EXPECT_GT(fs::file_size(dir / "sub/cycle.gif"), 0u);
+    EXPECT_EQ(files(), (std::set<std::string>{"link.gif", "sub", "sub/cycle.gif"}));
+
+    // A pipe is written into, never replaced; MP4 goes in pieces as a pipe cannot seek.
+    for (const char* name : {"pipe.mp4", "pipe.gif"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+        const pid_t pid = start({"--video", name, "--size", "32x16"});
+        std::ifstream pipe(dir / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(pipe)),
+                                std::istreambuf_iterator<char>());
+        r = wait(pid);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_GT(bytes.size(), 1000u);
+        EXPECT_TRUE(fs::is_fifo(dir / name));
+        fs::remove(dir / name);
+    }
 }
