@@ -267,6 +267,13 @@ void TForm1::wireControls() {
 
 void TForm1::wireView() {
     glView_->onResize = [this] { Pnl_GLResize(); };
+    // Another client destroyed the window: nothing can be shown any more, so the viewer ends.
+    glView_->onNativeGone = [this] {
+        Tim_Draw.stop();
+        Tim_RBT_Test.stop();
+        Tim_Animation.stop();
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
     // A frame asked for while the view was hidden is drawn at once. An uncovered view has lost
     // its picture on window systems that keep none, so it is redrawn once, shortly after.
     glView_->onExpose = [this] {

@@ -1,8 +1,14 @@
 #include "Main/GlView.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace kelvane {
 
@@ -22,9 +28,54 @@ GlView::GlView() {
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     format.setSwapInterval(0); // several frames may be drawn in one event: never wait for vblank
     setFormat(format);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
-GlView::~GlView() { releaseContext(); }
+GlView::~GlView() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    releaseContext();
+}
+
+namespace {
+
+xcb_connection_t* xcbConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+bool GlView::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (gone_ || type != "xcb_generic_event_t" || !handle()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId())
+        markGone();
+    return false;
+}
+
+// The destroy event may still be on its way while a frame is drawn; Mesa's software renderer
+// does not survive drawing into a window that no longer exists, so each frame asks first.
+bool GlView::stillThere() {
+    if (gone_) return false;
+    xcb_connection_t* c = xcbConnection();
+    if (!c || !handle()) return true; // not on X: nothing to ask
+    const auto cookie = xcb_get_geometry(c, static_cast<xcb_drawable_t>(winId()));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, cookie, &error);
+    std::free(reply);
+    if (error) {
+        std::free(error);
+        markGone();
+    }
+    return !gone_;
+}
+
+void GlView::markGone() {
+    if (gone_) return;
+    gone_ = true;
+    if (onNativeGone) onNativeGone();
+}
 
 bool GlView::createContext() {
     create();
@@ -42,11 +93,11 @@ bool GlView::createContext() {
     return true;
 }
 
-bool GlView::makeCurrent() { return context_ && context_->makeCurrent(this); }
+bool GlView::makeCurrent() { return context_ && stillThere() && context_->makeCurrent(this); }
 
 void GlView::present() {
     // Swapping a window that is not on screen is undefined; the frame is simply not shown.
-    if (context_ && isExposed()) context_->swapBuffers(this);
+    if (context_ && isExposed() && stillThere()) context_->swapBuffers(this);
 }
 
 void GlView::release() {

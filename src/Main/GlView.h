@@ -4,6 +4,7 @@
 // reports resizes and mouse events to its owner.
 #include "render/GlSurface.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QWindow>
 
 #include <functional>
@@ -14,7 +15,7 @@ class QMouseEvent;
 
 namespace kelvane {
 
-class GlView : public QWindow, public GlSurface {
+class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFilter {
     Q_OBJECT
   public:
     GlView();
@@ -28,11 +29,16 @@ class GlView : public QWindow, public GlSurface {
     bool makeCurrent() override;
     void present() override; // swaps, only while the view is on screen
     void release() override;
-    bool visible() const override { return isExposed(); }
+    bool visible() const override { return isExposed() && !gone_; }
     void releaseContext(); // unbind and delete the context
 
     // The drawable size in device pixels.
     QSize pixelSize() const;
+
+    // The native window was destroyed behind the toolkit's back (by another X client): no
+    // frame may be drawn into it any more.
+    bool nativeGone() const { return gone_; }
+    std::function<void()> onNativeGone;
 
     std::function<void()> onResize;
     std::function<void()> onExpose; // the view came (back) on screen
@@ -48,7 +54,12 @@ class GlView : public QWindow, public GlSurface {
     void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+    bool stillThere(); // asks the X server, once per frame
+    void markGone();
+
     std::unique_ptr<QOpenGLContext> context_;
+    bool gone_ = false;
     QString error_;
 };
 
