@@ -1,45 +1,12 @@
 #include "snapshot/Image.h"
 
+#include "snapshot/Messages.h"
+#include "snapshot/OutputFile.h"
+
 #include <png.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace kelvane::snapshot {
-namespace {
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-std::string systemError(const std::string& what, const std::string& path, int err) {
-    return "cannot " + what + " " + quoted(path) + ": " + std::strerror(err);
-}
-
-// The permissions a newly created file gets from the process's umask.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Removes the temporary file unless it has been renamed into place.
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    bool kept = false;
-    ~TempFile() {
-        if (fd >= 0) ::close(fd);
-        if (!kept && !path.empty()) ::unlink(path.c_str());
-    }
-};
-
-} // namespace
-
-void writePng(const std::string& path, const Image& image) {
-    if (path.empty()) throw Error("cannot write an output file with an empty name");
-
+std::vector<std::uint8_t> encodePng(const Image& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -51,37 +18,14 @@ void writePng(const std::string& path, const Image& image) {
                                                    image.width * 3, nullptr) != 0;
     const std::string pngMessage = png.message;
     png_image_free(&png);
-    if (!encoded) throw Error("cannot encode " + quoted(path) + ": " + pngMessage);
+    if (!encoded) throw Error("cannot encode the picture: " + pngMessage);
+    bytes.resize(size);
+    return bytes;
+}
 
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw Error(systemError("write", path, EISDIR));
-
-    // The temporary file sits in the target's directory so that the rename cannot cross
-    // file systems.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    TempFile tmp;
-    std::string templ = dir + "." + base + ".XXXXXX";
-    tmp.fd = ::mkstemp(templ.data());
-    if (tmp.fd < 0) throw Error(systemError("write", path, errno));
-    tmp.path = templ;
-    if (::fchmod(tmp.fd, newFileMode()) != 0) throw Error(systemError("write", path, errno));
-
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(tmp.fd, bytes.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Error(systemError("write", path, n < 0 ? errno : EIO));
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(tmp.fd) != 0) throw Error(systemError("write", path, errno));
-    const int fd = tmp.fd;
-    tmp.fd = -1;
-    if (::close(fd) != 0) throw Error(systemError("write", path, errno));
-    if (::rename(tmp.path.c_str(), path.c_str()) != 0)
-        throw Error(systemError("write", path, errno));
-    tmp.kept = true;
+void writePng(const std::string& path, const Image& image) {
+    OutputFile out(path);
+    out.commit(encodePng(image));
 }
 
 Image readPng(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "snapshot/Options.h"
 
+#include "snapshot/Messages.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,8 +19,6 @@ constexpr std::array<const char*, 3> kTextDirs = {"X", "Y", "Z"};
 constexpr const char* kTextData = "Edt_TextData";
 constexpr const char* kTextSize = "Cmb_TextSize";
 constexpr const char* kTextDir = "Cmb_TextDir";
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // A whole decimal integer with an optional sign; values beyond any track bar's range
 // saturate, as the track bar will clamp them anyway.

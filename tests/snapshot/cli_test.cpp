@@ -1,106 +1,12 @@
 // The command line of kelvane-snapshot, run as the user runs it: no display, a fresh
 // directory, the exit status, the one message and the files left behind.
 #include "snapshot/Image.h"
+#include "snapshot/ToolRunner.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <spawn.h>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
-
-namespace fs = std::filesystem;
 using kelvane::snapshot::readPng;
-
-namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string err;
-    std::string out;
-};
-
-class SnapshotCli : public ::testing::Test {
-  protected:
-    fs::path dir;
-
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "kelvane-snapshot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset.
-    ToolRun run(const std::vector<std::string>& args) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(kv);
-        }
-        std::vector<std::string> argv = {KELVANE_SNAPSHOT_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        auto cstrings = [](std::vector<std::string>& v) {
-            std::vector<char*> p;
-            for (auto& s : v)
-                p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        auto argp = cstrings(argv);
-        auto envp = cstrings(env);
-
-        const std::string outPath = (dir / ".stdout").string(),
-                          errPath = (dir / ".stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        // The tool runs in the test's directory so that relative outputs land there.
-        const std::string cwd = dir.string();
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ToolRun r;
-        if (rc != 0) return r;
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        auto slurp = [](const std::string& p) {
-            std::ifstream f(p);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            return ss.str();
-        };
-        r.out = slurp(outPath);
-        r.err = slurp(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return r;
-    }
-
-    // Every entry of `dir`, files and directories, relative to it.
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            names.insert(fs::relative(e.path(), dir).string());
-        return names;
-    }
-};
-
-} // namespace
+using kelvane::test::ToolRun;
+using SnapshotCli = kelvane::test::SnapshotTool;
+namespace fs = std::filesystem;
 
 TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
     const struct {
@@ -165,6 +71,16 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
          {"cannot write 'nowhere/x.png'", "No such file"},
          {}},
         {"output is a directory", {"-o", "."}, 2, {"cannot write '.'", "Is a directory"}, {}},
+        {"control characters and bad UTF-8 shown escaped",
+         {"-o", "x.png", "Tkb_Zoom=\x1b[2J\xff\n\\1"},
+         2,
+         {"malformed value '\\x1B[2J\\xFF\\n\\\\1' for Tkb_Zoom"},
+         {}},
+        {"a long argument cut",
+         {"-o", std::string(5000, 'd') + "/x.png"},
+         2,
+         {"cannot write 'ddd", "... (5006 bytes)'"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +93,7 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
             // One message of one line; only an unknown name adds the list of valid names.
             if (c.what != std::string("unknown name")) {
                 EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+                EXPECT_LT(r.err.size(), 300u) << r.err;
             }
         } else {
             EXPECT_EQ(r.err, "");
