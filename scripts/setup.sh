@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libosmesa6-dev libpng-dev
+  qt6-base-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libosmesa6-dev libpng-dev libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
