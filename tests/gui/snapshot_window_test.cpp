@@ -107,8 +107,7 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
             form.InitGL();
             form.SetProjection();
         }
-        form.DrawScene();
-        QTest::qWait(50);
+        form.DrawScene(); // drawn and presented before it returns
         const QImage window = grabView(form);
         form.close();
 
@@ -144,7 +143,6 @@ TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
         form.Tim_RBT_TestTimer();
         if (!looked.count(tick)) continue;
         SCOPED_TRACE(tick);
-        QTest::qWait(20);
         const QImage window = grabView(form);
         const QImage tool = QImage(dir.filePath(QString::asprintf("frame-%02d.png", tick)))
                                 .convertToFormat(QImage::Format_RGB32);
