@@ -44,11 +44,16 @@ QStringList installedPlatforms() {
     return names;
 }
 
+// The connection of the check stays open until the toolkit has its own: an X server that
+// loses its last client resets, and refuses connections for a moment while it does.
+xcb_connection_t* probe = nullptr;
+
 bool xServerAnswers(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    const bool ok = c && xcb_connection_has_error(c) == 0;
-    if (c) xcb_disconnect(c);
-    return ok;
+    releaseDisplayProbe();
+    probe = xcb_connect(display.c_str(), nullptr);
+    if (probe && xcb_connection_has_error(probe) == 0) return true;
+    releaseDisplayProbe();
+    return false;
 }
 
 bool compositorAnswers(const std::string& name) {
@@ -144,7 +149,15 @@ std::string displayProblem(int argc, char** argv) {
 
 void guardStartup() { previousHandler = qInstallMessageHandler(startupHandler); }
 
-void startupDone() { qInstallMessageHandler(previousHandler); }
+void startupDone() {
+    qInstallMessageHandler(previousHandler);
+    releaseDisplayProbe();
+}
+
+void releaseDisplayProbe() {
+    if (probe) xcb_disconnect(probe);
+    probe = nullptr;
+}
 
 void checkLeaksNow() {
 #if defined(__SANITIZE_ADDRESS__)

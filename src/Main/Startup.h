@@ -17,6 +17,10 @@ std::string displayProblem(int argc, char** argv);
 void guardStartup();
 void startupDone();
 
+// Closes the connection displayProblem() keeps open so that the display stays up until the
+// toolkit has connected; startupDone() does it too.
+void releaseDisplayProbe();
+
 // Runs the leak check of a sanitizer build now, while the GL driver is still loaded: at exit
 // it is unloaded before the check, and its allocations would show as leaks. Nothing otherwise.
 void checkLeaksNow();

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication app(argc, argv);
+        kelvane::releaseDisplayProbe();
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         result = RUN_ALL_TESTS();
         kelvane::checkLeaksNow(); // while the GL driver is still loaded
