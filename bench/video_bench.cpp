@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
 
     const std::vector<Image> cycle = drawCycle(start, kDefaultWidth, kDefaultHeight);
     const double png = bestSeconds(kRuns, [&] {
-        PngSequenceWriter sink(pngDir);
+        PngSequenceWriter sink(pngDir, kSequenceFrames);
         writeAll(sink, cycle);
     });
     std::printf("88 frames at 681x304, already drawn:\n");
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     }
 
     const double drawPng = bestSeconds(kRuns, [&] {
-        PngSequenceWriter sink(pngDir);
+        PngSequenceWriter sink(pngDir, kSequenceFrames);
         drawAndWrite(start, kDefaultWidth, kDefaultHeight, sink);
     });
     const double drawMp4 = bestSeconds(kRuns, [&] {

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 build=${KELVANE_BUILD_DIR:-build/pictures}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_BENCH=ON >/dev/null
 cmake --build "$build" --target kelvane-snapshot window_shot
 snap=$build/kelvane-snapshot
 half=(--size 340x152)
@@ -22,13 +22,13 @@ mkdir -p docs
 
 # Four moments of the robot test: arm out, wafer carried back, travel and turn, arm out again.
 cycle=$(mktemp -d)
-trap 'rm -rf "$cycle"' EXIT
+runtime=$(mktemp -d) # Qt's private runtime folder for the window picture below
+trap 'rm -rf "$cycle" "$runtime"' EXIT
 "$snap" --sequence "$cycle" "${half[@]}" "${close[@]}" Tkb_X_Shift=-20 Chk_RBT_Test_Rotate=0
 for tick in 10 26 38 54; do cp "$cycle/frame-$tick.png" "docs/test-$tick.png"; done
 
 # The window as it looks with the control panel unfolded.
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/kelvane-runtime-$(id -u)}
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
 xvfb-run -a -s '-screen 0 1280x1024x24' "$build/bench/window_shot" docs/window.png --unfold
 
 mkdir -p share/icons

@@ -3,15 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target kelvane
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is available to show the viewer; run it under a virtual display with: xvfb-run -a -s '-screen 0 1280x1024x24' build/release/kelvane" >&2
   exit 1
 fi
-# Outside a desktop session (e.g. under xvfb-run) give Qt the private runtime folder it expects.
+# Outside a desktop session (e.g. under xvfb-run) give Qt the private runtime folder it expects:
+# a fresh one, removed when the viewer ends.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR=/tmp/kelvane-runtime-$(id -u)
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
-exec build/release/kelvane "$@"
+build/release/kelvane "$@"

@@ -1,42 +1,34 @@
 // The viewer's entry point.
 #include "Main/Form.h"
+#include "Main/Startup.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-// Without a display the toolkit would abort with a core dump; say what to do instead.
-bool displayAvailable() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
-
-} // namespace
+#include <string>
 
 int main(int argc, char* argv[]) {
-    if (!displayAvailable()) {
-        std::fprintf(stderr,
-                     "kelvane: no display is available; start it on a desktop, or without one "
-                     "under a virtual display: xvfb-run -a -s '-screen 0 1280x1024x24' %s\n",
-                     argv[0]);
+    // The toolkit would abort with a core dump, or run without a window; say what to do instead.
+    if (const std::string problem = kelvane::displayProblem(argc, argv); !problem.empty()) {
+        std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
         return 2;
     }
+    kelvane::guardStartup();
     QApplication app(argc, argv);
+    kelvane::startupDone();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvane")); // matches the menu entry
-    kelvane::TForm1 form;
-    if (!form.glReady()) {
-        std::fprintf(stderr, "kelvane: %s\n", qPrintable(form.glError()));
-        return 3;
+    int result = 0;
+    {
+        kelvane::TForm1 form;
+        if (!form.glReady()) {
+            std::fprintf(stderr, "kelvane: %s\n", qPrintable(form.glError()));
+            return 3;
+        }
+        form.show();
+        result = app.exec();
     }
-    form.show();
-    return app.exec();
+    kelvane::checkLeaksNow(); // while the GL driver is still loaded
+    return result;
 }

@@ -1,24 +1,24 @@
 #include "snapshot/FrameSink.h"
 
 #include "snapshot/Snapshot.h"
-#include "snapshot/TempFile.h"
-
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace kelvane::snapshot {
+namespace {
 
-PngSequenceWriter::PngSequenceWriter(std::string dir) : dir_(std::move(dir)) {
-    if (::mkdir(dir_.c_str(), 0777) == 0) return;
-    const int err = errno;
-    struct stat st {};
-    if (err == EEXIST && ::stat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    throw Error(systemError("create the directory", dir_, err == EEXIST ? ENOTDIR : err));
+std::vector<std::string> frameNames(int frames) {
+    std::vector<std::string> names;
+    for (int tick = 0; tick < frames; ++tick)
+        names.push_back(sequenceFrameName(tick));
+    return names;
 }
 
-void PngSequenceWriter::write(const Image& frame) {
-    writePng(dir_ + "/" + sequenceFrameName(next_), frame);
-    ++next_;
-}
+} // namespace
+
+PngSequenceWriter::PngSequenceWriter(const std::string& dir, int frames)
+    : folder_(dir, frameNames(frames)) {}
+
+void PngSequenceWriter::write(const Image& frame) { folder_.write(next_++, encodePng(frame)); }
+
+void PngSequenceWriter::finish() { folder_.commit(); }
 
 } // namespace kelvane::snapshot

@@ -1,23 +1,12 @@
 #include "snapshot/Image.h"
 
-#include "snapshot/TempFile.h"
+#include "snapshot/OutputFile.h"
+#include "state/Messages.h"
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
 namespace kelvane::snapshot {
-namespace {
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-} // namespace
-
-void writePng(const std::string& path, const Image& image) {
-    if (path.empty()) throw Error("cannot write an output file with an empty name");
-
+std::vector<std::uint8_t> encodePng(const Image& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -29,16 +18,14 @@ void writePng(const std::string& path, const Image& image) {
                                                    image.width * 3, nullptr) != 0;
     const std::string pngMessage = png.message;
     png_image_free(&png);
-    if (!encoded) throw Error("cannot encode " + quoted(path) + ": " + pngMessage);
+    if (!encoded) throw Error("cannot encode the picture: " + pngMessage);
+    bytes.resize(size);
+    return bytes;
+}
 
-    TempFile tmp(path);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(tmp.fd(), bytes.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Error(systemError("write", path, n < 0 ? errno : EIO));
-        done += static_cast<std::size_t>(n);
-    }
-    tmp.commit();
+void writePng(const std::string& path, const Image& image) {
+    OutputFile out(path);
+    out.commit(encodePng(image));
 }
 
 Image readPng(const std::string& path) {

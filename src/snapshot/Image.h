@@ -1,7 +1,6 @@
 #pragma once
-// An 8-bit RGB picture and its PNG form. Writing never leaves a half-written file behind: the
-// picture goes to a temporary file beside the target, which is renamed over it only when
-// complete.
+// An 8-bit RGB picture and its PNG form. Writing never leaves a half-written file behind (see
+// OutputFile.h).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,6 +23,9 @@ struct Image {
         return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
     }
 };
+
+// The PNG file's bytes. Throws Error when the picture cannot be encoded.
+std::vector<std::uint8_t> encodePng(const Image& image);
 
 // Throws Error when the file cannot be written; the target is then left as it was.
 void writePng(const std::string& path, const Image& image);

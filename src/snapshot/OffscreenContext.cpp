@@ -1,5 +1,7 @@
 #include "snapshot/OffscreenContext.h"
 
+#include "snapshot/GlBinding.h"
+
 #include <GL/osmesa.h>
 
 #include <string>
@@ -7,6 +9,8 @@
 namespace kelvane::snapshot {
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    if (const std::string problem = glBindingProblem(); !problem.empty())
+        throw Error("cannot draw offscreen: " + problem);
     // The window asks for RGBA 8-8-8-8 and a 24-bit depth buffer; match it.
     const int attributes[] = {OSMESA_FORMAT,
                               OSMESA_RGBA,

@@ -1,5 +1,6 @@
 #include "snapshot/Options.h"
 
+#include "state/Messages.h"
 #include "state/Settings.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 
 namespace kelvane::snapshot {
 namespace {
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::optional<std::pair<int, int>> parseSize(std::string_view text) {
     const std::size_t x = text.find_first_of("xX");

@@ -1,6 +1,6 @@
 #include "snapshot/Video.h"
 
-#include "snapshot/TempFile.h"
+#include "snapshot/OutputFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -238,7 +238,7 @@ struct VideoWriter::Encoder {
     VideoFormat format;
     int width, height;           // of the frames given
     int videoWidth, videoHeight; // of the frames stored
-    std::optional<TempFile> file;
+    std::optional<OutputFile> file;
     AVFormatContext* muxer = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
@@ -276,7 +276,7 @@ struct VideoWriter::Encoder {
             fail(std::string("this system's FFmpeg has no ") + traits.encoder + " encoder");
         file.emplace(path);
         // "file:" keeps a ':' in the name from being read as another protocol.
-        const std::string url = "file:" + file->path();
+        const std::string url = "file:" + file->streamPath();
         check(avformat_alloc_output_context2(&muxer, nullptr, traits.muxer, url.c_str()),
               "cannot set up the container");
         codec = avcodec_alloc_context3(encoder);
@@ -327,7 +327,7 @@ struct VideoWriter::Encoder {
         AVDictionary* muxOptions = nullptr;
         // The index at the front lets a browser start playing before the whole file is in. A
         // pipe cannot go back for the index at all: there the index comes in pieces.
-        const bool seekable = ::lseek(file->fd(), 0, SEEK_CUR) >= 0;
+        const bool seekable = ::lseek(file->streamFd(), 0, SEEK_CUR) >= 0;
         if (format == VideoFormat::Mp4)
             av_dict_set(&muxOptions, "movflags",
                         seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
@@ -417,7 +417,7 @@ struct VideoWriter::Encoder {
         drain();
         check(av_write_trailer(muxer), "write failed");
         check(avio_closep(&muxer->pb), "write failed");
-        file->commit();
+        file->commitWritten();
         finished = true;
     }
 };

@@ -2,12 +2,14 @@
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
+#include "snapshot/OutputFile.h"
 #include "snapshot/Progress.h"
 #include "snapshot/Snapshot.h"
-#include "snapshot/TempFile.h"
 #include "snapshot/Video.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +18,23 @@ using namespace kelvane::snapshot;
 
 namespace {
 
-// The robot test's cycle into PNG files or a video, with a progress bar on a terminal.
+// Text for standard output; a write that fails (a full disk, a closed pipe) is an error.
+void print(const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw Error(std::string("cannot write to standard output: ") +
+                    std::strerror(errno ? errno : EIO));
+}
+
+// The robot test's cycle into PNG files or a video, with a progress bar on a terminal. The
+// output is opened first, so one that cannot be written fails before any drawing, and it
+// changes only once every frame is written.
 void exportCycle(const Options& options) {
     std::unique_ptr<FrameSink> sink;
     if (!options.video.empty())
         sink = std::make_unique<VideoWriter>(options.video, options.width, options.height);
     else
-        sink = std::make_unique<PngSequenceWriter>(options.sequenceDir);
+        sink = std::make_unique<PngSequenceWriter>(options.sequenceDir, kSequenceFrames);
     Progress progress(stderr, progressWanted(options.quiet), kSequenceFrames);
     renderSequence(options.controls, options.width, options.height,
                    [&](int tick, const Image& image) {
@@ -39,14 +51,15 @@ int main(int argc, char* argv[]) {
     try {
         const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
-            std::fputs(usage().c_str(), stdout);
+            print(usage());
             return 0;
         }
-        installSignalCleanup(); // an interrupted run leaves no half-written file
-        if (!options.sequenceDir.empty() || !options.video.empty())
+        if (!options.sequenceDir.empty() || !options.video.empty()) {
             exportCycle(options);
-        else
-            writePng(options.output, renderFrame(options.controls, options.width, options.height));
+        } else {
+            OutputFile out(options.output);
+            out.commit(encodePng(renderFrame(options.controls, options.width, options.height)));
+        }
         return 0;
     } catch (const Error& e) {
         std::fprintf(stderr, "kelvane-snapshot: %s\n", e.what());

@@ -1,5 +1,7 @@
 #include "state/Settings.h"
 
+#include "state/Messages.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -8,8 +10,6 @@
 
 namespace kelvane {
 namespace {
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // A whole decimal integer with an optional sign; values beyond any track bar's range
 // saturate, as the track bar will clamp them anyway.

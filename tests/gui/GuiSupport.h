@@ -11,13 +11,17 @@
 
 namespace kelvane::test {
 
-// Shows the form and waits until its view is on screen and the first redraw has fired.
+// Waits until an armed redraw has fired; at once when none is armed.
+inline bool waitForRedraw(TForm1& form, int ms = 3000) {
+    return QTest::qWaitFor([&] { return !form.drawTimer().isActive(); }, ms);
+}
+
+// Shows the form and waits until its view is on screen and its first frame is drawn.
 inline bool showAndSettle(TForm1& form) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return false;
     if (!QTest::qWaitFor([&] { return form.view()->isExposed(); }, 3000)) return false;
-    QTest::qWait(250);
-    return true;
+    return QTest::qWaitFor([&] { return form.frameCount() > 0; }, 3000) && waitForRedraw(form);
 }
 
 // What the view shows on screen now.

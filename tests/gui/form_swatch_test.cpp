@@ -30,7 +30,7 @@ class Swatches : public ShownForm {
         ShownForm::SetUp();
         // Unfolded, so every visible swatch is on screen; its redraw is over before a test.
         box(CheckBox::ShowDetail)->setChecked(true);
-        QTest::qWait(200);
+        EXPECT_TRUE(waitForRedraw(*form));
         form->colorDialog = [this](ColorValue initial, QWidget* parent) {
             opened.push_back(initial);
             EXPECT_EQ(parent, form.get());
@@ -38,9 +38,9 @@ class Swatches : public ShownForm {
         };
         recorder->clearLog();
     }
-    // Frames drawn from now until the redraw timer has had time to fire.
+    // Frames drawn from now until an armed redraw has fired.
     std::uint64_t framesWithin200ms() {
-        return framesOf([] { QTest::qWait(200); });
+        return framesOf([&] { EXPECT_TRUE(waitForRedraw(*form)); });
     }
 
     RecorderGl* recorder = nullptr;
@@ -184,7 +184,7 @@ TEST_F(ShownForm, LoaderAcceptsAnyNameAndNeverOpensIt) {
     const std::uint64_t frames = framesOf([&] {
         form->Btn_LoadClick();
         EXPECT_TRUE(form->drawTimer().isActive());
-        QTest::qWait(200);
+        EXPECT_TRUE(waitForRedraw(*form));
     });
     EXPECT_EQ(frames, 1u);
 }
@@ -199,7 +199,12 @@ TEST_F(ShownForm, AnimationButtonTogglesAndZeroesTheOffsetOnlyWhenStarting) {
     EXPECT_TRUE(form->animationTimer().isActive());
     EXPECT_EQ(form->animationTimer().interval(), 100);
     // Its step changes nothing and draws nothing.
-    EXPECT_EQ(framesOf([] { QTest::qWait(250); }), 0u);
+    EXPECT_EQ(framesOf([&] {
+                  QSignalSpy steps(&form->animationTimer(), &QTimer::timeout);
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return steps.count() >= 2; }, 3000));
+                  EXPECT_FALSE(form->drawTimer().isActive());
+              }),
+              0u);
 
     form->state().TextVibrateOffset = -0.004f;
     form->Btn_AnimationStartClick();

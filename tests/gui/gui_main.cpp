@@ -1,31 +1,42 @@
 // GUI tests run with a real QApplication on a real display (Xvfb in CI).
+#include "Main/Startup.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "gui/Warnings.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+// ctest counts this exit status as a skipped test.
+constexpr int kSkipped = 77;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("XDG_RUNTIME_DIR", QByteArray("/tmp/kelvane-test-runtime"));
-    QDir().mkpath(QStringLiteral("/tmp/kelvane-test-runtime"));
-    QFile::setPermissions(QStringLiteral("/tmp/kelvane-test-runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Form tests may run without windows; the others need a display, and without one Qt would
+    // abort.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen" && platform != "minimal") {
+        if (const std::string problem = kelvane::displayProblem(argc, argv); !problem.empty()) {
+            std::fprintf(stderr, "gui_tests: skipped: %s\n", problem.c_str());
+            return kSkipped;
+        }
+    }
+    // Qt wants a private runtime folder; a fixed one under /tmp could belong to someone else.
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     kelvane::test::installWarningCatcher();
-    QApplication app(argc, argv);
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-    // Check for leaks now, while the GL driver is still loaded: at exit it is unloaded first
-    // and its own allocations could no longer be told apart from ours.
-    __lsan_do_leak_check();
-#endif
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        kelvane::releaseDisplayProbe();
+        app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        result = RUN_ALL_TESTS();
+        kelvane::checkLeaksNow(); // while the GL driver is still loaded
+    }
     return result;
 }

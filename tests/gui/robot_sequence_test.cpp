@@ -120,7 +120,8 @@ TEST(RobotTestForm, ClosingWhileRunningAndArmedEndsCleanly) {
     auto form = std::make_unique<TForm1>();
     ASSERT_TRUE(showAndSettle(*form));
     form->Btn_RBT_Test->click();
-    QTest::qWait(180); // a few real ticks
+    QSignalSpy ticks(&form->robotTestTimer(), &QTimer::timeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 3000)); // a few real ticks
     form->armRedraw();
     form->close();
     EXPECT_FALSE(form->robotTestTimer().isActive());

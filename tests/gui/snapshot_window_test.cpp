@@ -76,8 +76,7 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
         ASSERT_TRUE(showAndSettle(form));
         // Set through the panel's own controls, each running its handler.
         ASSERT_EQ(applySettings(form.controls(), scene.settings), "");
-        form.DrawScene();
-        QTest::qWait(50);
+        form.DrawScene(); // drawn and presented before it returns
         const QImage window = grabView(form);
         form.close();
 
@@ -113,7 +112,6 @@ TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
         form.Tim_RBT_TestTimer();
         if (!looked.count(tick)) continue;
         SCOPED_TRACE(tick);
-        QTest::qWait(20);
         const QImage window = grabView(form);
         const QImage tool = QImage(dir.filePath(QString::asprintf("frame-%02d.png", tick)))
                                 .convertToFormat(QImage::Format_RGB32);
@@ -122,6 +120,41 @@ TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
         EXPECT_TRUE(diff.matches()) << diff.describe();
     }
     form.Btn_RBT_TestClick();
+    form.close();
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+// Its own ctest entry runs this with QT_SCALE_FACTOR=2: the view draws in device pixels, so it
+// shows the tool's picture of the view's device size, not a quarter of it in one corner.
+TEST(ScaledWindow, ViewportIsInDevicePixels) {
+    qtWarnings().clear();
+    TForm1 form;
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    const qreal ratio = form.view()->devicePixelRatio();
+    if (ratio < 1.5) GTEST_SKIP() << "needs QT_SCALE_FACTOR=2, as its ctest entry sets";
+    form.DrawScene();
+    const QImage window = grabView(form);
+    const QSize device = form.view()->size() * ratio;
+    ASSERT_EQ(window.size(), device);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string size = std::to_string(device.width()) + "x" + std::to_string(device.height());
+    const QImage tool = snapshot({"--size", size}, dir.filePath(QStringLiteral("scaled.png")));
+    ASSERT_EQ(tool.size(), device);
+    // Only the part of the view on the screen can be grabbed.
+    const QRect view(form.view()->mapToGlobal(QPoint(0, 0)), form.view()->size());
+    const QRect shown = view.intersected(form.view()->screen()->geometry());
+    const QRect crop((shown.topLeft() - view.topLeft()) * ratio, shown.size() * ratio);
+    ASSERT_GT(crop.width(), device.width() / 2);
+    const PixelDiff diff = compare(tool.copy(crop), window.copy(crop));
+    std::printf("snapshot against window at scale %.1f: %s\n", ratio, diff.describe().c_str());
+    EXPECT_TRUE(diff.matches()) << diff.describe();
+    if (!diff.matches()) {
+        window.save(QStringLiteral("scaled.window.png"));
+        tool.save(QStringLiteral("scaled.snapshot.png"));
+    }
     form.close();
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }

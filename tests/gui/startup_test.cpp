@@ -1,8 +1,15 @@
-// The viewer binary itself: its answers when it cannot show anything.
+// The viewer binary itself: its answers when it cannot show anything, and a clean end.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,12 +19,63 @@ struct Outcome {
     QString err;
 };
 
-Outcome runViewer(const QProcessEnvironment& env) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVANE_BINARY), {});
-    p.waitForFinished(20000);
+Outcome finish(QProcess& p, int ms) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QProcess::CrashExit, QStringLiteral("still running after %1 ms").arg(ms)};
+    }
     return {p.exitCode(), p.exitStatus(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// Asks every viewable top-level window of process `pid` to close, as a window manager's close
+// button does. False while there is none.
+bool closeWindowsOf(qint64 pid) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(r);
+        return a;
+    };
+    const xcb_atom_t wmPid = atom("_NET_WM_PID"), protocols = atom("WM_PROTOCOLS"),
+                     deleteWindow = atom("WM_DELETE_WINDOW");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    bool sent = false;
+    if (tree) {
+        const xcb_window_t* w = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_property_reply_t* p = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w[i], wmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w[i]), nullptr);
+            const bool ours = p && xcb_get_property_value_length(p) == 4 &&
+                              *static_cast<const quint32*>(xcb_get_property_value(p)) == pid && a &&
+                              a->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(p);
+            free(a);
+            if (!ours) continue;
+            xcb_client_message_event_t ev{};
+            ev.response_type = XCB_CLIENT_MESSAGE;
+            ev.format = 32;
+            ev.window = w[i];
+            ev.type = protocols;
+            ev.data.data32[0] = deleteWindow;
+            ev.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(c, 0, w[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+            sent = true;
+        }
+        free(tree);
+    }
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return sent;
 }
 
 } // namespace
@@ -25,26 +83,74 @@ Outcome runViewer(const QProcessEnvironment& env) {
 TEST(Startup, ClearMessagesInsteadOfACrash) {
     struct Case {
         const char* what;
-        const char* unset;
-        const char* setName;
-        const char* setValue;
+        std::vector<std::pair<const char*, const char*>> set; // a null value unsets
         const char* message;
     };
     const Case cases[] = {
-        {"no display", "DISPLAY", nullptr, nullptr, "no display is available"},
-        {"no usable GL", nullptr, "QT_XCB_GL_INTEGRATION", "none",
-         "No OpenGL context could be created"},
+        {"no display", {{"DISPLAY", nullptr}}, "no display is available"},
+        {"no server on the display", {{"DISPLAY", ":87"}}, "no X server answers on display ':87'"},
+        {"wayland without a compositor",
+         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "kelvane-none-0"}},
+         "'wayland' platform"},
+        {"unknown platform", {{"QT_QPA_PLATFORM", "nosuchplatform"}}, "'nosuchplatform'"},
+        {"a platform without windows",
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         "'offscreen' platform, which shows no window"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (c.unset) env.remove(QString::fromLatin1(c.unset));
-        if (c.setName) env.insert(QString::fromLatin1(c.setName), QString::fromLatin1(c.setValue));
-        const Outcome o = runViewer(env);
-        EXPECT_EQ(o.status, QProcess::NormalExit) << c.what;
-        EXPECT_NE(o.exitCode, 0) << c.what;
-        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.message)))
-            << c.what << ": " << qPrintable(o.err);
+        for (const auto& [name, value] : c.set) {
+            if (value)
+                env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+            else
+                env.remove(QString::fromLatin1(name));
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KELVANE_BINARY), {});
+        const Outcome o = finish(p, 20000);
+        EXPECT_EQ(o.status, QProcess::NormalExit) << qPrintable(o.err);
+        EXPECT_EQ(o.exitCode, 2) << qPrintable(o.err);
+        EXPECT_TRUE(o.err.contains(QString::fromLatin1(c.message))) << qPrintable(o.err);
+        EXPECT_EQ(o.err.count(u'\n'), 1) << qPrintable(o.err); // one line
     }
+
+    // The display works but GL does not.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVANE_BINARY), {});
+    const Outcome o = finish(p, 20000);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("No OpenGL context could be created")))
+        << qPrintable(o.err);
+}
+
+// Closed as a user closes it, the viewer ends with status 0 and says nothing: no warning, and
+// in a sanitizer build no leak report.
+TEST(Startup, ClosingTheWindowEndsCleanly) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVANE_BINARY), {});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    // A request that comes while the window is still being set up may go unheard: repeat it.
+    bool closed = false;
+    while (p.state() == QProcess::Running && clock.elapsed() < 60000) {
+        if (closeWindowsOf(p.processId())) closed = true;
+        p.waitForFinished(closed ? 500 : 50);
+    }
+    EXPECT_TRUE(closed);
+    const Outcome o = finish(p, 60000);
+    EXPECT_EQ(o.status, QProcess::NormalExit) << qPrintable(o.err);
+    EXPECT_EQ(o.exitCode, 0) << qPrintable(o.err);
+    EXPECT_EQ(o.err, QString()) << qPrintable(o.err);
 }

@@ -22,8 +22,9 @@ TEST(Window, OpensDrawsTheLitFloorAndClosesQuietly) {
         form.swatch(Swatch::Color_Back)->setColor(0x603020); // r 0x20, g 0x30, b 0x60
         form.InitGL();
         form.SetProjection();
+        const auto before = form.frameCount();
         form.trackBar(TrackBar::X_Angle)->setValue(0); // draws a frame
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameCount() > before; }, 3000));
 
         const QImage img = grabView(form);
         ASSERT_FALSE(img.isNull());
@@ -64,7 +65,9 @@ TEST(Window, UncoveredViewIsRedrawnOnce) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
         QTest::qWait(50);
     }
-    QTest::qWait(300);
+    // Uncovering arms one redraw.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameCount() > before; }, 3000));
+    EXPECT_TRUE(waitForRedraw(form));
     EXPECT_EQ(form.frameCount() - before, 1u);
     // The picture is back: the floor, not a blank view.
     const QImage img = grabView(form);

@@ -1,105 +1,14 @@
 // The command line of kelvane-snapshot, run as the user runs it: no display, a fresh
 // directory, the exit status, the one message and the files left behind.
-#include "SnapshotSupport.h"
 #include "snapshot/Image.h"
+#include "snapshot/ToolRunner.h"
 
-#include <gtest/gtest.h>
-
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <set>
-#include <spawn.h>
-#include <sstream>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
-extern char** environ;
-
-namespace fs = std::filesystem;
 using kelvane::snapshot::readPng;
-
-namespace {
-
-struct ToolRun {
-    int status = -1;
-    std::string err;
-    std::string out;
-};
-
-class SnapshotCli : public kelvane::test::ScratchDir {
-  protected:
-    // Where the tool's standard output and error go while it runs.
-    std::string capturePath(const char* stream) const {
-        return (dir / ("." + std::string(stream))).string();
-    }
-
-    // Starts the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset; -1 when it cannot.
-    pid_t start(const std::vector<std::string>& args) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0)
-                env.push_back(kv);
-        }
-        std::vector<std::string> argv = {KELVANE_SNAPSHOT_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        auto cstrings = [](std::vector<std::string>& v) {
-            std::vector<char*> p;
-            for (auto& s : v)
-                p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        auto argp = cstrings(argv);
-        auto envp = cstrings(env);
-
-        const std::string outPath = capturePath("stdout"), errPath = capturePath("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        // The tool runs in the test's directory so that relative outputs land there.
-        const std::string cwd = dir.string();
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
-    }
-
-    // Waits for a tool started by start() and collects what it said.
-    ToolRun wait(pid_t pid) {
-        ToolRun r;
-        if (pid < 0) return r;
-        const std::string outPath = capturePath("stdout"), errPath = capturePath("stderr");
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        auto slurp = [](const std::string& p) {
-            std::ifstream f(p);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            return ss.str();
-        };
-        r.out = slurp(outPath);
-        r.err = slurp(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return r;
-    }
-
-    ToolRun run(const std::vector<std::string>& args) { return wait(start(args)); }
-};
-
-} // namespace
+using kelvane::test::ToolRun;
+using SnapshotCli = kelvane::test::SnapshotTool;
+namespace fs = std::filesystem;
 
 TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
     const struct {
@@ -189,6 +98,16 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
          2,
          {"only one of -o FILE.png, --sequence DIR and --video FILE"},
          {}},
+        {"control characters and bad UTF-8 shown escaped",
+         {"-o", "x.png", "Tkb_Zoom=\x1b[2J\xff\n\\1"},
+         2,
+         {"malformed value '\\x1B[2J\\xFF\\n\\\\1' for Tkb_Zoom"},
+         {}},
+        {"a long argument cut",
+         {"-o", std::string(5000, 'd') + "/x.png"},
+         2,
+         {"cannot write 'ddd", "... (5006 bytes)'"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +120,7 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
             // One message of one line; only an unknown name adds the list of valid names.
             if (c.what != std::string("unknown name")) {
                 EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+                EXPECT_LT(r.err.size(), 300u) << r.err;
             }
         } else {
             EXPECT_EQ(r.err, "");
@@ -281,20 +201,19 @@ TEST_F(SnapshotCli, AVideoEndedBySigtermLeavesNoFile) {
     ASSERT_GT(pid, 0);
     const auto partial = [&] {
         for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().rfind(".cycle.mp4.", 0) == 0 && e.file_size() > 0)
-                return true;
+            if (e.path().filename().string().rfind(".kv", 0) == 0 && e.file_size() > 0) return true;
         return false;
     };
     for (int i = 0; i < 600 && !partial(); ++i)
         ::usleep(50 * 1000);
     EXPECT_TRUE(partial()) << "no frames written within 30 seconds";
     ::kill(pid, SIGTERM);
-    const ToolRun r = wait(pid);
+    const ToolRun r = finish(pid);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err; // ended by the signal, as it asked
     EXPECT_EQ(files(), std::set<std::string>{});
 }
 
-TEST_F(SnapshotCli, OutputsThroughALinkOrIntoAPipe) {
+TEST_F(SnapshotCli, VideoThroughALinkOrIntoAPipe) {
     // A symbolic link stays a link, also a dangling one; the file it names gets the output.
     fs::create_directory(dir / "sub");
     fs::create_symlink("sub/cycle.gif", dir / "link.gif");
@@ -312,10 +231,20 @@ TEST_F(SnapshotCli, OutputsThroughALinkOrIntoAPipe) {
         std::ifstream pipe(dir / name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(pipe)),
                                 std::istreambuf_iterator<char>());
-        r = wait(pid);
+        r = finish(pid);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_GT(bytes.size(), 1000u);
         EXPECT_TRUE(fs::is_fifo(dir / name));
         fs::remove(dir / name);
     }
+}
+
+TEST_F(SnapshotCli, AVideoOverAHardLinkedFileKeepsTheLink) {
+    { std::ofstream(dir / "a.gif") << "old"; }
+    fs::create_hard_link(dir / "a.gif", dir / "b.gif");
+    const ToolRun r = run({"--video", "a.gif", "--size", "32x16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::hard_link_count(dir / "a.gif"), 2u);
+    EXPECT_GT(fs::file_size(dir / "b.gif"), 1000u); // the other name shows the new video
+    EXPECT_EQ(files(), (std::set<std::string>{"a.gif", "b.gif"}));
 }

@@ -24,6 +24,7 @@ inline const std::vector<SnapshotScene>& snapshotScenes() {
         {"label_y", {"Cmb_TextDir=Y", "Tkb_Z_Angle=-600", "Edt_TextData=Kelvane 0.0"}},
         {"label_z", {"Cmb_TextDir=Z", "Tkb_X_Angle=600"}},
         {"label_locked", {"Chk_TextDir_Lock=1", "Tkb_Z_Angle=450", "Cmb_TextSize=M"}},
+        {"floor_off", {"Chk_DrawFloor=0", "Tkb_X_Angle=300"}},
         {"frames_unlit",
          {"Chk_DrawFill=0", "Chk_Light1=0", "Chk_Light2=0", "Shp_Color_Back=#203040",
           "Shp_Color_Frame=#E0E0E0", "Tkb_X_Angle=300"}},
