@@ -72,6 +72,7 @@ void TForm1::showEvent(QShowEvent* e) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        focusFirstControl();
         // Centred as it opens, folded.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 namespace kelvane {
 
@@ -79,6 +80,10 @@ void GlView::mouseMoveEvent(QMouseEvent* e) {
 
 void GlView::mouseReleaseEvent(QMouseEvent* e) {
     if (onMouseRelease) onMouseRelease(e);
+}
+
+void GlView::wheelEvent(QWheelEvent* e) {
+    if (onWheel) onWheel(e);
 }
 
 } // namespace kelvane

@@ -11,6 +11,7 @@
 
 class QOpenGLContext;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace kelvane {
 
@@ -39,6 +40,7 @@ class GlView : public QWindow, public GlSurface {
     std::function<void(QMouseEvent*)> onMousePress;
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
+    std::function<void(QWheelEvent*)> onWheel;
 
   protected:
     void exposeEvent(QExposeEvent*) override;
@@ -46,6 +48,7 @@ class GlView : public QWindow, public GlSurface {
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
   private:
     std::unique_ptr<QOpenGLContext> context_;
