@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
 namespace kelvane {
 
 class ColorSwatch : public QWidget {
@@ -26,6 +28,10 @@ class ColorSwatch : public QWidget {
   private:
     ColorValue color_;
 };
+
+// The modal colour dialog, starting at `initial`; nothing when cancelled. Colours the user adds
+// to its custom colours last for this run only.
+std::optional<ColorValue> chooseColor(ColorValue initial, QWidget* parent);
 
 // Colour values hold red in the low byte.
 ColorValue toColorValue(const QColor& c);

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -24,11 +23,7 @@ TForm1::TForm1(std::unique_ptr<GlApi> gl, std::unique_ptr<GlSurface> surface)
     s_.Text.Data.clear();
     s_.TextVibrateOffset = 0.0f;
 
-    colorDialog = [](ColorValue initial, QWidget* parent) -> std::optional<ColorValue> {
-        const QColor c = QColorDialog::getColor(toQColor(initial), parent);
-        if (!c.isValid()) return std::nullopt;
-        return toColorValue(c);
-    };
+    colorDialog = chooseColor;
     fileDialog = [](QWidget* parent) -> std::optional<QString> {
         const QString name = QFileDialog::getOpenFileName(parent);
         if (name.isEmpty()) return std::nullopt;
@@ -72,6 +67,7 @@ void TForm1::showEvent(QShowEvent* e) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        focusFirstControl();
         // Centred as it opens, folded.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -111,6 +111,7 @@ class TForm1 : public QWidget, private PanelControls {
     void Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y);
     void Pnl_GLMouseMove(int x, int y);
     void Pnl_GLMouseUp();
+    void Pnl_GLMouseWheel(int angleDelta); // eighths of a degree, away from the user positive
 
     // The hidden commands.
     std::int32_t LoadModel(QString fileName, std::uint8_t* buffer);
@@ -152,6 +153,12 @@ class TForm1 : public QWidget, private PanelControls {
     void wireView();
     void runHandler(Handler h);
 
+    // Keyboard access (FormFocus.cpp).
+    void buildFocusChain();
+    void showGroups(bool unfolded);
+    void focusFirstControl();
+    int stripMinimumWidth() const;
+
     void FormCreate();
     void FormDestroy();
     void Pnl_GLResize();
@@ -181,6 +188,7 @@ class TForm1 : public QWidget, private PanelControls {
     QWidget* Pnl_GL = nullptr;
     QWidget* Pnl_Bottom = nullptr;
     QCheckBox* Chk_ShowDetail = nullptr;
+    QWidget* firstFocus_ = nullptr; // where Tab starts: the top strip's first control
     std::array<QSlider*, kTrackBarCount> tkb_{};
     std::array<QLabel*, kTrackBarCount> lbl_{};
     std::array<QCheckBox*, kCheckBoxCount> chk_{};

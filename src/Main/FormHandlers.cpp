@@ -111,7 +111,9 @@ void TForm1::Chk_ShowDetailClick() {
     if (Chk_ShowDetail->isChecked()) {
         resize(width(), height() + kFoldDelta);
         Pnl_Bottom->resize(Pnl_Bottom->width(), kBottomUnfolded);
+        showGroups(true);
     } else {
+        showGroups(false);
         Pnl_Bottom->resize(Pnl_Bottom->width(), kBottomFolded);
         resize(width(), height() - kFoldDelta);
     }
@@ -195,5 +197,6 @@ void TForm1::Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y) {
 
 void TForm1::Pnl_GLMouseMove(int x, int y) { mouse::Move(s_, *this, x, y); }
 void TForm1::Pnl_GLMouseUp() { mouse::Up(s_); }
+void TForm1::Pnl_GLMouseWheel(int angleDelta) { mouse::Wheel(s_, *this, angleDelta); }
 
 } // namespace kelvane

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -86,6 +87,8 @@ void TForm1::buildPanel() {
     buildTimers();
     wireControls();
     wireView();
+    buildFocusChain();
+    setMinimumWidth(stripMinimumWidth());
 
     resize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -102,7 +105,7 @@ void TForm1::buildTrackBars(PanelTexts& texts) {
         texts.addCaption(parent, info.caption, info.captionX, info.captionY,
                          info.readoutPlace.x - info.captionX - 1);
 
-        auto* bar = new QSlider(Qt::Horizontal, parent);
+        auto* bar = new PanelTrackBar(parent);
         bar->setObjectName(info.name);
         bar->setStyle(panelSliderStyle());
         bar->setRange(info.minimum, info.maximum);
@@ -241,7 +244,7 @@ void TForm1::runHandler(Handler h) {
 void TForm1::wireControls() {
     for (std::size_t i = 0; i < kTrackBarCount; ++i) {
         const Handler h = controlInfo(static_cast<TrackBar>(i)).handler;
-        connect(tkb_[i], &QSlider::valueChanged, this, [this, h] { runHandler(h); });
+        static_cast<PanelTrackBar*>(tkb_[i])->onChange = [this, h] { runHandler(h); };
     }
     for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
         const Handler h = controlInfo(static_cast<CheckBox>(i)).handler;
@@ -291,6 +294,10 @@ void TForm1::wireView() {
         Pnl_GLMouseMove(p.x(), p.y());
     };
     glView_->onMouseRelease = [this](QMouseEvent*) { Pnl_GLMouseUp(); };
+    glView_->onWheel = [this](QWheelEvent* e) {
+        e->accept();
+        Pnl_GLMouseWheel(e->angleDelta().y());
+    };
 }
 
 } // namespace kelvane

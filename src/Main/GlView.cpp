@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <xcb/xcb.h>
 
@@ -130,6 +131,10 @@ void GlView::mouseMoveEvent(QMouseEvent* e) {
 
 void GlView::mouseReleaseEvent(QMouseEvent* e) {
     if (onMouseRelease) onMouseRelease(e);
+}
+
+void GlView::wheelEvent(QWheelEvent* e) {
+    if (onWheel) onWheel(e);
 }
 
 } // namespace kelvane

@@ -12,6 +12,7 @@
 
 class QOpenGLContext;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace kelvane {
 
@@ -45,6 +46,7 @@ class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFil
     std::function<void(QMouseEvent*)> onMousePress;
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
+    std::function<void(QWheelEvent*)> onWheel;
 
   protected:
     void exposeEvent(QExposeEvent*) override;
@@ -52,6 +54,7 @@ class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFil
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
   private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;

@@ -22,6 +22,17 @@ class PanelSliderStyle : public QProxyStyle {
         if (metric == PM_SliderLength) return 8;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    // The platform style marks a focused bar only by a faint outline of its small thumb.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_Slider || !(option->state & State_HasFocus)) return;
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 };
 
 // The pixels a widget has for its text within its place.
@@ -66,6 +77,33 @@ QStyle* panelSliderStyle() {
         style->setParent(QCoreApplication::instance());
     }
     return style;
+}
+
+PanelTrackBar::PanelTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    connect(this, &QSlider::valueChanged, this, [this] { changed(); });
+    // Sent before the action moves the value; whether it does shows when the event is over.
+    auto scrolled = [this] {
+        if (depth_ > 0) scrolled_ = true;
+    };
+    connect(this, &QSlider::actionTriggered, this, scrolled);
+    connect(this, &QSlider::sliderReleased, this, scrolled);
+}
+
+void PanelTrackBar::changed() {
+    if (depth_ > 0) ran_ = true;
+    if (onChange) onChange();
+}
+
+bool PanelTrackBar::event(QEvent* e) {
+    // Every user scroll arrives as an event of the bar: a key, the mouse, the wheel or the
+    // timer that repeats a held page click.
+    if (depth_ == 0) scrolled_ = ran_ = false;
+    ++depth_;
+    const bool handled = QSlider::event(e);
+    --depth_;
+    if (depth_ == 0 && scrolled_ && !ran_ && onChange) onChange();
+    if (depth_ == 0) scrolled_ = ran_ = false;
+    return handled;
 }
 
 void PanelGroupBox::paintEvent(QPaintEvent*) {

@@ -4,9 +4,11 @@
 // fitted so every text fits its place.
 #include <QFont>
 #include <QGroupBox>
+#include <QSlider>
 #include <QStringList>
 #include <QValidator>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,8 +30,28 @@ class LabelTextValidator : public QValidator {
     int maxLength_;
 };
 
-// One style for the bars of every form; it lives as long as the application.
+// One style for the bars of every form; it lives as long as the application. A bar with the
+// keyboard focus is framed in the highlight colour.
 QStyle* panelSliderStyle();
+
+// A track bar that answers every scroll of the user: a key, a page click, a wheel turn, a move
+// or the release of the thumb runs onChange once, also when the position stays where it was
+// (a key at the end of the range). A change made from code runs it only when the position
+// really changes.
+class PanelTrackBar : public QSlider {
+  public:
+    explicit PanelTrackBar(QWidget* parent);
+    std::function<void()> onChange;
+
+  protected:
+    bool event(QEvent* e) override;
+
+  private:
+    void changed();
+    int depth_ = 0;         // inside the handling of a user's event
+    bool scrolled_ = false; // the event made a scroll action
+    bool ran_ = false;      // ... and onChange ran for it already
+};
 
 // A group box with its caption on the frame's top line, as the panel was laid out for: the
 // first rows sit right under the caption, clear of the frame.

@@ -1,5 +1,7 @@
 #include "state/Mouse.h"
 
+#include <algorithm>
+
 namespace kelvane::mouse {
 
 void Down(ViewState& s, Button button, bool shift, int x, int y) {
@@ -24,7 +26,7 @@ void Move(ViewState& s, PanelControls& controls, int x, int y) {
         step(TrackBar::X_Angle, -3 * dy);
         step(TrackBar::Z_Angle, -3 * dx);
     } else if (s.MouseDrag[1]) {
-        step(TrackBar::Zoom, -10 * dx);
+        step(TrackBar::Zoom, -kZoomStepsPerPixel * dx);
     } else if (s.MouseDrag[2]) {
         step(TrackBar::X_Shift, -3 * dx);
         step(TrackBar::Z_Shift, 3 * dy);
@@ -40,6 +42,22 @@ void Up(ViewState& s) {
         f = false;
     s.MouseLastX = 0;
     s.MouseLastY = 0;
+}
+
+void Wheel(ViewState& s, PanelControls& controls, int angleDelta) {
+    constexpr int perPixel = kWheelNotch / kWheelNotchPixels;
+    static_assert(kWheelNotch % kWheelNotchPixels == 0);
+    // Kept within one pixel's worth, so a turn back undoes exactly what a turn did.
+    const long long total = static_cast<long long>(s.WheelRest) + angleDelta;
+    const long long pixels = total / perPixel;
+    s.WheelRest = static_cast<std::int32_t>(total % perPixel);
+    if (pixels == 0) return;
+    const long long target =
+        static_cast<long long>(controls.position(TrackBar::Zoom)) + pixels * kZoomStepsPerPixel;
+    // Through the bar, which clamps into its range; beyond it there is nothing to gain.
+    const long long bounded = std::clamp<long long>(target, controls.minimum(TrackBar::Zoom),
+                                                    controls.maximum(TrackBar::Zoom));
+    controls.setPosition(TrackBar::Zoom, static_cast<int>(bounded));
 }
 
 } // namespace kelvane::mouse

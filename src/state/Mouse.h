@@ -1,7 +1,8 @@
 #pragma once
 // Dragging over the view moves the view's track bars: the left button turns and tilts, the
 // right button zooms, with Shift the left button shifts sideways and up, the right button in
-// depth. Shift counts as it is when the button goes down.
+// depth. Shift counts as it is when the button goes down. The wheel zooms as a short
+// right-button drag does.
 #include "state/ControlSet.h"
 #include "state/ViewState.h"
 
@@ -9,8 +10,18 @@ namespace kelvane::mouse {
 
 enum class Button { Left, Right, Other };
 
+// Zoom bar steps per pixel of a right-button drag to the right.
+inline constexpr int kZoomStepsPerPixel = 10;
+// One wheel notch (a turn of 120 eighths of a degree) zooms as a drag of this many pixels.
+inline constexpr int kWheelNotch = 120;
+inline constexpr int kWheelNotchPixels = 5;
+
 void Down(ViewState& state, Button button, bool shift, int x, int y);
 void Move(ViewState& state, PanelControls& controls, int x, int y);
 void Up(ViewState& state);
+
+// A wheel turn of `angleDelta` eighths of a degree, away from the user positive: comes closer.
+// Turns smaller than a pixel's worth (high-resolution wheels) add up until they are one.
+void Wheel(ViewState& state, PanelControls& controls, int angleDelta);
 
 } // namespace kelvane::mouse

@@ -47,6 +47,7 @@ struct ViewState {
     bool MouseDrag[4] = {false, false, false, false};
     std::int32_t MouseLastX = 0;
     std::int32_t MouseLastY = 0;
+    std::int32_t WheelRest = 0; // wheel turn not yet worth a whole step, in eighths of a degree
     bool LightOn = false;
     LightObj Lights[2];
     bool DrawFloor = false;
