@@ -50,10 +50,6 @@ std::string htmlColor(ColorValue c) {
 // Small JSON writer: values separated by commas inside one array or object at a time.
 class Json {
   public:
-    Json& raw(std::string_view text) {
-        out_ += text;
-        return *this;
-    }
     Json& key(std::string_view name) {
         comma();
         out_ += jsonString(name);
