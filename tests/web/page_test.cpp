@@ -37,18 +37,20 @@ TEST_F(PageFixture, EachChangeDrawsAsTheWindowsHandlerDoes) {
         int frames;
     };
     const Case cases[] = {
-        {"Tkb_X_Angle=300", 1},      // view bar
-        {"Tkb_RBT_R1Axis=50", 1},    // robot bar
-        {"Tkb_Text_X=20", 1},        // label bar
-        {"Tkb_Light1_Pos_X=100", 0}, // the lights only: shown with the next frame
-        {"Chk_Light2=0", 1},          {"Chk_RBT_MultiDraw=1", 1},    {"Cmb_TextDir=Y", 1},
-        {"Edt_TextData=Hello", 1},    {"Shp_Color_Back=#102030", 1}, // GL state again, then one
-                                                                     // frame
-        {"Chk_Ortho=1", 3}, // the zoom bar into its new range, to its start, then the switch
-        {"Chk_RBT_Test_Rotate=0", 0}, // read with the next change that draws
-        {"Chk_ShowDetail=1", 0},      // the page's layout; the canvas's resize draws
-        {"Tkb_X_Angle=300", 0},       // no change
-        {"Tkb_X_Angle=5000", 1},      // clamped to the end of the range
+        {"Tkb_X_Angle=300", 1},        // view bar
+        {"Tkb_RBT_R1Axis=50", 1},      // robot bar
+        {"Tkb_Text_X=20", 1},          // label bar
+        {"Tkb_Light1_Pos_X=100", 0},   // the lights only: shown with the next frame
+        {"Chk_Light2=0", 1},           // the lights, then a frame
+        {"Chk_RBT_MultiDraw=1", 1},    // box
+        {"Cmb_TextDir=Y", 1},          // list
+        {"Edt_TextData=Hello", 1},     // text field
+        {"Shp_Color_Back=#102030", 1}, // GL state again, then one frame
+        {"Chk_Ortho=1", 3},            // zoom into its new range, to its start, the switch
+        {"Chk_RBT_Test_Rotate=0", 0},  // read with the next change that draws
+        {"Chk_ShowDetail=1", 0},       // the page's layout; the canvas's resize draws
+        {"Tkb_X_Angle=300", 0},        // no change
+        {"Tkb_X_Angle=5000", 1},       // clamped to the end of the range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pair);
