@@ -21,16 +21,6 @@ SCENES = {
                  "Chk_DrawFrame=1", "Chk_DrawFloor=1"],
 }
 
-READY = """new Promise((resolve, reject) => {
-  const t0 = performance.now();
-  (function poll() {
-    if (document.documentElement.dataset.state === "ready") return resolve(true);
-    if (performance.now() - t0 > 60000) return reject(new Error("the page did not start"));
-    setTimeout(poll, 50);
-  })();
-})"""
-
-
 def measure(tools, seconds):
     """(frames per second drawn, frames per second of the core alone)."""
     tools.evaluate("kelvane.bench(3)")  # warm up
@@ -61,7 +51,7 @@ def main():
             tools = DevTools()
             try:
                 tools.open(server.url(settings, embed=1, w=width, h=height))
-                tools.evaluate(READY, timeout=90)
+                tools.wait_ready()
                 fps, core_fps, frames = measure(tools, args.seconds)
             finally:
                 tools.close()

@@ -3,16 +3,14 @@
 // values; a bad pair is reported on the console and changes nothing.
 #include "render/Renderer.h"
 #include "state/Controls.h"
-#include "state/Settings.h"
+#include "web/Page.h"
 #include "web/WebGl.h"
 
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,55 +18,45 @@ using namespace kelvane;
 
 namespace {
 
-struct Page {
+struct Module {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    ControlValues controls = ControlValues::defaults();
-    std::vector<std::string> settings; // the accepted pairs, one for each name, in order
-    ViewState state;
     WebGl gl;
-    Renderer renderer{gl, state};
-    int width = 1;
-    int height = 1;
+    web::Page page{gl, [this] {
+                       return emscripten_webgl_make_context_current(context) ==
+                              EMSCRIPTEN_RESULT_SUCCESS;
+                   }};
+    std::vector<std::string> linkPairs; // the address's pairs, until the view opens
+    std::string reply;                  // the last string handed to the page
+    int width = 1, height = 1;
 };
 
-Page* g_page = nullptr;
+Module* g_module = nullptr;
 
-std::optional<ControlValues> parse(const std::vector<std::string>& settings, std::string& error) {
-    auto controls = controlsFromSettings(settings);
-    if (auto* message = std::get_if<std::string>(&controls)) {
-        error = *message;
-        return std::nullopt;
-    }
-    return std::get<ControlValues>(controls);
-}
-
-std::string nameOf(const std::string& pair) { return pair.substr(0, pair.find('=')); }
-
-// The view from scratch, as the snapshot tool draws it: the locked label is lit by the lights
-// of the frame before, so one frame settles them first.
-void drawView(Page& p) {
-    if (emscripten_webgl_make_context_current(p.context) != EMSCRIPTEN_RESULT_SUCCESS) return;
-    ReadControls(p.controls, p.state);
-    p.renderer.InitGL();
-    p.renderer.SetProjection(p.width, p.height);
-    p.renderer.RenderFrame();
-    p.renderer.RenderFrame();
+const char* hand(std::string text) {
+    g_module->reply = std::move(text);
+    return g_module->reply.c_str();
 }
 
 } // namespace
 
 extern "C" {
 
-// Binds the canvas (a CSS selector) and draws the start view at width x height pixels.
+// The control table as JSON; the page builds its panel from it.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_table() {
+    static const std::string table = web::controlTableJson();
+    return table.c_str();
+}
+
+// Binds the canvas (a CSS selector); 0 when the browser offers no WebGL.
 EMSCRIPTEN_KEEPALIVE int kelvane_start(const char* canvas, int width, int height) {
-    if (g_page) return 1;
+    if (g_module) return 1;
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
     a.alpha = false; // the clear alpha is 0: an alpha canvas would let the page show through
     a.depth = true;
     a.stencil = false;
-    a.antialias = false; // edges as the desktop's single-sampled view draws them
-    a.preserveDrawingBuffer = true;
+    a.antialias = false;            // edges as the desktop's single-sampled view draws them
+    a.preserveDrawingBuffer = true; // a change that only sets the lights keeps the picture
     a.majorVersion = 1;
     a.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvas, &a);
@@ -76,53 +64,88 @@ EMSCRIPTEN_KEEPALIVE int kelvane_start(const char* canvas, int width, int height
         std::fprintf(stderr, "WebGL is not available in this browser\n");
         return 0;
     }
-    g_page = new Page;
-    g_page->context = context;
-    g_page->width = std::max(width, 1);
-    g_page->height = std::max(height, 1);
-    drawView(*g_page);
+    g_module = new Module;
+    g_module->context = context;
+    g_module->width = width;
+    g_module->height = height;
     return 1;
 }
 
-// Sets one control from NAME=VALUE and redraws; 0 when the pair is ignored.
+// One NAME=VALUE pair of the address, kept for kelvane_open.
+EMSCRIPTEN_KEEPALIVE void kelvane_link_pair(const char* pair) {
+    if (g_module && pair) g_module->linkPairs.emplace_back(pair);
+}
+
+// Draws the view from the start values and the address's pairs; a bad pair is left out with
+// a message on the console.
+EMSCRIPTEN_KEEPALIVE void kelvane_open() {
+    if (!g_module) return;
+    Module& m = *g_module;
+    for (const std::string& message : m.page.open(m.linkPairs, m.width, m.height))
+        std::fprintf(stderr, "ignored %s\n", message.c_str());
+    m.linkPairs.clear();
+}
+
+// Sets one control from NAME=VALUE as the user's change of it; 0 when the pair is ignored.
 EMSCRIPTEN_KEEPALIVE int kelvane_set(const char* pair) {
-    if (!g_page || !pair) return 0;
-    Page& p = *g_page;
-    const std::string setting = pair;
-    std::vector<std::string> next;
-    for (const std::string& s : p.settings)
-        if (nameOf(s) != nameOf(setting)) next.push_back(s);
-    next.push_back(setting);
-    std::string error;
-    const auto controls = parse(next, error);
-    if (!controls) {
-        // The message's first line names the problem; the list of valid names can follow.
-        std::fprintf(stderr, "ignored %s: %s\n", setting.c_str(),
-                     error.substr(0, error.find('\n')).c_str());
-        return 0;
-    }
-    p.settings = std::move(next);
-    p.controls = *controls;
-    drawView(p);
-    return 1;
+    if (!g_module || !pair) return 0;
+    const std::string error = g_module->page.set(pair);
+    if (error.empty()) return 1;
+    std::fprintf(stderr, "ignored %s: %s\n", pair, error.c_str());
+    return 0;
+}
+
+// Every control's state as JSON (see web::Page::stateJson).
+EMSCRIPTEN_KEEPALIVE const char* kelvane_state() {
+    return g_module ? hand(g_module->page.stateJson()) : "{}";
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvane_resize(int width, int height) {
-    if (!g_page) return;
-    g_page->width = std::max(width, 1);
-    g_page->height = std::max(height, 1);
-    drawView(*g_page);
+    if (!g_module) return;
+    g_module->width = width;
+    g_module->height = height;
+    g_module->page.resize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_test_button() {
+    if (g_module) g_module->page.testButton();
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_tick() {
+    if (g_module) g_module->page.tick();
+}
+
+// Buttons: 0 left, 1 middle, 2 right, as the DOM numbers them.
+EMSCRIPTEN_KEEPALIVE void kelvane_mouse_down(int button, int shift, int x, int y) {
+    if (!g_module) return;
+    const mouse::Button b = button == 0   ? mouse::Button::Left
+                            : button == 2 ? mouse::Button::Right
+                                          : mouse::Button::Other;
+    g_module->page.mouseDown(b, shift != 0, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_mouse_move(int x, int y) {
+    if (g_module) g_module->page.mouseMove(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_mouse_up() {
+    if (g_module) g_module->page.mouseUp();
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_wheel(int angleDelta) {
+    if (g_module) g_module->page.wheel(angleDelta);
 }
 
 // Draws `frames` frames of the current view back to back and waits for the last one to be
 // finished; returns the milliseconds that took.
 EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
-    if (!g_page ||
-        emscripten_webgl_make_context_current(g_page->context) != EMSCRIPTEN_RESULT_SUCCESS)
+    if (!g_module ||
+        emscripten_webgl_make_context_current(g_module->context) != EMSCRIPTEN_RESULT_SUCCESS)
         return -1.0;
+    Renderer renderer(g_module->gl, g_module->page.state());
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i)
-        g_page->renderer.RenderFrame();
+        renderer.RenderFrame();
     unsigned char pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel); // waits for the GPU
     return emscripten_get_now() - start;
@@ -130,11 +153,11 @@ EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
 
 // The core's own share of a frame: the arrays gathered, nothing drawn.
 EMSCRIPTEN_KEEPALIVE double kelvane_bench_core(int frames) {
-    if (!g_page) return -1.0;
+    if (!g_module) return -1.0;
     ArrayGl arrays;
-    Renderer renderer(arrays, g_page->state);
+    Renderer renderer(arrays, g_module->page.state());
     renderer.InitGL();
-    renderer.SetProjection(g_page->width, g_page->height);
+    renderer.SetProjection(g_module->width, g_module->height);
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i)
         renderer.RenderFrame();

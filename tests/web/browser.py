@@ -98,6 +98,7 @@ class DevTools:
         self._buffer = b""
         self._next = 0
         self.session = None
+        self.console = []  # the page's console messages, as text, since open()
 
     def call(self, method, params=None, session=True, timeout=300):
         self._next += 1
@@ -108,6 +109,10 @@ class DevTools:
         deadline = time.monotonic() + timeout
         while True:
             reply = self._read(deadline)
+            if reply.get("method") == "Runtime.consoleAPICalled":
+                args = reply["params"].get("args", [])
+                self.console.append(" ".join(str(a.get("value", a.get("description", "")))
+                                             for a in args))
             if reply.get("id") == self._next:
                 if "error" in reply:
                     raise RuntimeError("{}: {}".format(method, reply["error"]))
@@ -125,12 +130,18 @@ class DevTools:
         return json.loads(message)
 
     def open(self, url):
-        """Opens url in a new page and talks to that page from now on."""
-        target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
+        """Opens url in a new page and talks to that page from now on; its console messages
+        are kept in self.console from the start."""
+        target = self.call("Target.createTarget", {"url": "about:blank"},
+                           session=False)["targetId"]
         self.session = self.call("Target.attachToTarget",
                                  {"targetId": target, "flatten": True},
                                  session=False)["sessionId"]
-        # The new page may still be leaving about:blank; wait until the address is ours.
+        self.target = target
+        self.console = []
+        self.call("Runtime.enable")
+        self.call("Page.navigate", {"url": url})
+        # The page may still be leaving about:blank; wait until the address is ours.
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             try:
@@ -140,6 +151,39 @@ class DevTools:
                 pass
             time.sleep(0.05)
         raise TimeoutError("the page did not open: " + url)
+
+    def close_page(self):
+        """Closes the page open() opened."""
+        if self.session:
+            self.call("Target.closeTarget", {"targetId": self.target}, session=False)
+            self.session = None
+
+    def wait_ready(self, timeout=90):
+        """Waits until the page's module has drawn its first view."""
+        self.evaluate("""new Promise((resolve, reject) => {
+          const t0 = performance.now();
+          (function poll() {
+            if (document.documentElement.dataset.state === "ready") return resolve(true);
+            if (performance.now() - t0 > %d) return reject(new Error("the page did not start"));
+            setTimeout(poll, 50);
+          })();
+        })""" % (timeout * 1000), timeout=timeout + 10)
+
+    def wait_for(self, expression, timeout=10):
+        """Waits until a JavaScript expression is true in the page; False on timeout."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def mouse(self, kind, x, y, button="none", buttons=0, modifiers=0, **extra):
+        """One synthesised mouse event (Input.dispatchMouseEvent) at page pixel x, y."""
+        self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
+                                               "buttons": buttons, "modifiers": modifiers,
+                                               "clickCount": 1 if kind != "mouseMoved" else 0,
+                                               **extra})
 
     def evaluate(self, expression, timeout=300):
         """The value of a JavaScript expression in the page (a promise is awaited)."""

@@ -9,14 +9,16 @@ BUILD/browser-test/ to look at.
     python3 tests/web/browser_test.py --build build/web
 """
 import argparse
+import base64
 import os
 import re
 import struct
 import sys
+import time
 import unittest
 import zlib
 
-from browser import Server, chromium_binary, run_chromium
+from browser import DevTools, Server, chromium_binary, run_chromium
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCE_DIR = os.path.join(ROOT, "tests", "snapshot", "reference")
@@ -51,7 +53,11 @@ ARGS = None
 def read_png(path):
     """Returns (width, height, rows) with rows of RGB bytes; 8-bit RGB or RGBA only."""
     with open(path, "rb") as f:
-        data = f.read()
+        return decode_png(f.read(), path)
+
+
+def decode_png(data, path="the picture"):
+    """read_png of the file's bytes."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(path + " is no PNG file")
     pos, idat, header = 8, [], None
@@ -265,6 +271,202 @@ class WebEdition(unittest.TestCase):
         # The floor reaches the bottom corners: the view was drawn for the whole page.
         for x, y in [(2, 297), (497, 297)]:
             self.assertNotEqual(pixel(rows, x, y), (0, 0, 0), (x, y))
+
+
+class PageInTheBrowser(unittest.TestCase):
+    """The page with its panel, driven as a user drives it: HTML controls, synthesised mouse
+    events (DevTools Input.dispatchMouseEvent), the robot test's button and the address. The
+    view has the reference size (w, h) so that its pictures compare with the references."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not chromium_binary():
+            raise unittest.SkipTest("chromium is not installed (scripts/setup.sh installs it)")
+        cls.out = os.path.join(ARGS.build, "browser-test")
+        os.makedirs(cls.out, exist_ok=True)
+        cls.server = Server(ARGS.build)
+        cls.tools = DevTools(1000, 800)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tools.close()
+        cls.server.stop()
+
+    def tearDown(self):
+        self.tools.close_page()
+
+    def open(self, settings=(), url=None):
+        self.tools.open(url or self.server.url(settings, w=REF_WIDTH, h=REF_HEIGHT))
+        self.tools.wait_ready()
+        self.history = self.js("history.length")
+
+    def js(self, expression):
+        return self.tools.evaluate(expression)
+
+    def view(self, name=None):
+        """The canvas's picture, kept as BUILD/browser-test/page-NAME.png when named."""
+        url = self.js("document.getElementById('view').toDataURL('image/png')")
+        data = base64.b64decode(url.split(",", 1)[1])
+        if name:
+            with open(os.path.join(self.out, "page-" + name + ".png"), "wb") as f:
+                f.write(data)
+        return decode_png(data)
+
+    def readout(self, bar):
+        return self.js("document.getElementById('Lbl_{}').textContent".format(bar))
+
+    def control(self, name, prop="value"):
+        return self.js("document.getElementById({!r}).{}".format(name, prop))
+
+    def enter(self, name, value, event="input"):
+        """Sets an HTML control's value as the user would, and lets it report the change."""
+        self.js("(() => {{ const e = document.getElementById({!r}); e.value = {!r}; "
+                "e.dispatchEvent(new Event({!r})); }})()".format(name, str(value), event))
+
+    def click(self, name):
+        self.js("document.getElementById({!r}).click()".format(name))
+
+    def address_has(self, name, value, timeout=5):
+        return self.tools.wait_for("new URLSearchParams(location.search).getAll({!r})"
+                                   ".includes({!r})".format(name, str(value)), timeout)
+
+    def assertNoHistoryFlood(self):
+        self.assertEqual(self.js("history.length"), self.history)
+
+    def test_a_control_change_redraws_and_updates_the_address(self):
+        self.open()
+        start = self.view()
+        self.assertEqual(self.readout("X_Angle"), "15.0")
+        self.enter("Tkb_X_Angle", 300)
+        self.assertEqual(self.readout("X_Angle"), "30.0")
+        tilted = self.view("x-angle")
+        self.assertFalse(matches(compare(start, tilted)), "the view did not change")
+        self.assertTrue(self.address_has("Tkb_X_Angle", 300), self.js("location.href"))
+
+        # A light's bar sets the lights only, as in the window: the next frame shows it.
+        self.enter("Tkb_Light1_Diff", 20)
+        self.assertEqual(self.readout("Light1_Diff"), "0.20")
+        self.assertEqual(self.view(), tilted)
+        self.assertTrue(self.address_has("Tkb_Light1_Diff", 20))
+
+        # A box draws and follows the window's enabling rules.
+        self.click("Chk_Light1")
+        self.assertTrue(self.control("Tkb_Light1_Pos_X", "disabled"))
+        self.assertFalse(self.control("Tkb_Light2_Pos_X", "disabled"))
+        self.assertNotEqual(self.view(), tilted)
+        self.click("Chk_TextDir_Lock")
+        self.assertTrue(self.control("Cmb_TextDir", "disabled"))
+        self.assertTrue(self.address_has("Chk_Light1", 0))
+        self.assertTrue(self.address_has("Chk_TextDir_Lock", 1))
+        self.assertNoHistoryFlood()
+
+    def test_a_drag_turns_the_view(self):
+        self.open()
+        start = self.view()
+        t = self.tools
+        t.mouse("mousePressed", 170, 76, "left", 1)
+        for i in range(1, 5):
+            t.mouse("mouseMoved", 170 + 10 * i, 76 + 5 * i, "left", 1)
+        t.mouse("mouseReleased", 210, 96, "left", 0)
+        # 3 steps a pixel: right turns, down tilts.
+        self.assertEqual((self.readout("X_Angle"), self.readout("Z_Angle")), ("21.0", "-18.0"))
+        self.assertFalse(matches(compare(start, self.view("dragged"))), "the view did not turn")
+        t.mouse("mouseMoved", 300, 140)  # no button: nothing moves
+        self.assertEqual(self.readout("Z_Angle"), "-18.0")
+        self.assertTrue(self.address_has("Tkb_Z_Angle", -180))
+
+        # Right button: zoom, without the browser's menu; Shift at the press shifts in depth.
+        self.js("window.menus = []; window.addEventListener('contextmenu', "
+                "(e) => menus.push(e.defaultPrevented))")
+        t.mouse("mousePressed", 170, 76, "right", 2)
+        t.mouse("mouseMoved", 180, 76, "right", 2)
+        t.mouse("mouseReleased", 180, 76, "right", 0)
+        self.assertEqual(self.readout("Zoom"), "-1.50")
+        self.assertNotIn(False, self.js("window.menus"))
+        t.mouse("mousePressed", 170, 76, "right", 2, modifiers=8)
+        t.mouse("mouseMoved", 170, 66, "right", 2, modifiers=8)
+        t.mouse("mouseReleased", 170, 66, "right", 0, modifiers=8)
+        self.assertEqual(self.readout("Y_Shift"), "0.30")
+        self.assertEqual(self.readout("Zoom"), "-1.50")
+
+        # The wheel: forward comes closer, back goes away again.
+        t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=-120)
+        closer = float(self.readout("Zoom"))
+        self.assertGreater(closer, -1.5)
+        t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=120)
+        self.assertEqual(self.readout("Zoom"), "-1.50")
+        self.assertNoHistoryFlood()
+
+    def test_the_robot_test_runs(self):
+        self.open()
+        self.click("Btn_RBT_Test")
+        self.assertEqual(self.control("Btn_RBT_Test", "textContent"), "RBT Test Stop")
+        self.assertTrue(self.tools.wait_for(
+            "document.getElementById('Lbl_RBT_R1Axis').textContent !== '0.00'", 5))
+        first = self.view("robot-test-1")
+        time.sleep(0.3)
+        self.assertNotEqual(self.view("robot-test-2"), first, "no frame came")
+        self.assertNotEqual(self.control("Tkb_RBT_R1Axis"), "0")
+        self.assertTrue(self.tools.wait_for(
+            "new URLSearchParams(location.search).has('Tkb_Z_Angle')", 5))  # Rotate
+
+        self.click("Btn_RBT_Test")
+        self.assertEqual(self.control("Btn_RBT_Test", "textContent"), "RBT Test Start")
+        stopped = [self.readout(b) for b in ("RBT_R1Axis", "RBT_ZAxis", "Z_Angle")]
+        stopped_view = self.view()
+        time.sleep(0.3)
+        self.assertEqual([self.readout(b) for b in ("RBT_R1Axis", "RBT_ZAxis", "Z_Angle")],
+                         stopped)
+        self.assertEqual(self.view(), stopped_view)
+        self.assertNoHistoryFlood()
+
+    def test_a_link_restores_a_view(self):
+        scenes = dict(snapshot_scenes())
+        for name in ("frames_unlit", "label_y", "arms_wafers"):
+            with self.subTest(scene=name):
+                self.open(scenes[name])
+                for pair in scenes[name]:
+                    control, value = pair.split("=", 1)
+                    if control.startswith("Chk_"):
+                        self.assertEqual(self.control(control, "checked"), value == "1", pair)
+                    else:
+                        self.assertEqual(self.control(control).lower(), value.lower(), pair)
+                self.assertMatchesReference(self.view("link-" + name), name)
+                self.tools.close_page()
+
+        # A view made with the controls opens again from its address.
+        self.open()
+        self.enter("Tkb_RBT_R1Axis", 70)
+        self.click("Chk_RBT_R2_Wafer")
+        self.enter("Cmb_TextDir", "Z", "change")
+        self.enter("Edt_TextData", "Link+Test #1")
+        self.enter("Shp_Color_Back", "#102030")
+        self.assertTrue(self.address_has("Shp_Color_Back", "0x302010"))
+        made = self.view("link-made")
+        link = self.js("location.href")
+        self.tools.close_page()
+        self.open(url=link)
+        self.assertEqual(self.control("Edt_TextData"), "Link+Test #1")
+        d = compare(made, self.view("link-reopened"))
+        self.assertTrue(matches(d), describe(d))
+
+    def test_a_bad_pair_is_ignored_with_a_console_message(self):
+        self.open(["Tkb_X_Angle=ten", "Tkb_No_Such=3", "Chk_Light1=0", "Edt_TextData=ok"])
+        console = "\n".join(self.tools.console)
+        self.assertIn("ignored Tkb_X_Angle=ten: malformed value", console)
+        self.assertIn("ignored Tkb_No_Such=3: ", console)
+        self.assertEqual(self.readout("X_Angle"), "15.0")
+        self.assertFalse(self.control("Chk_Light1", "checked"))
+        self.assertEqual(self.control("Edt_TextData"), "ok")
+        # The next change writes the address from the controls: the bad pairs are gone.
+        self.enter("Tkb_X_Angle", 100)
+        self.assertTrue(self.address_has("Tkb_X_Angle", 100))
+        self.assertTrue(self.address_has("Chk_Light1", 0))
+        self.assertNotIn("No_Such", self.js("location.search"))
+
+    def assertMatchesReference(self, picture, scene):
+        d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
+        self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
 
 
 def main():

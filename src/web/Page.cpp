@@ -1,0 +1,384 @@
+#include "web/Page.h"
+
+#include "state/RobotTest.h"
+#include "state/Settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+
+namespace kelvane::web {
+namespace {
+
+constexpr const char* kReadoutSeparator = ".";
+
+const char* handlerName(Handler h) {
+    switch (h) {
+    case Handler::None: return "None";
+    case Handler::Angle: return "Angle";
+    case Handler::LightPos: return "LightPos";
+    case Handler::RobotAxis: return "RobotAxis";
+    case Handler::TextPos: return "TextPos";
+    case Handler::Light: return "Light";
+    case Handler::DrawText: return "DrawText";
+    case Handler::TextLock: return "TextLock";
+    case Handler::MultiDraw: return "MultiDraw";
+    case Handler::Ortho: return "Ortho";
+    case Handler::ShowDetail: return "ShowDetail";
+    case Handler::Floor: return "Floor";
+    case Handler::FillFrame: return "FillFrame";
+    case Handler::DualArm: return "DualArm";
+    case Handler::Wafer: return "Wafer";
+    case Handler::TextSize: return "TextSize";
+    case Handler::TextDir: return "TextDir";
+    case Handler::TextData: return "TextData";
+    }
+    return "None";
+}
+
+std::string htmlColor(ColorValue c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(c & 0xFF),
+                  static_cast<unsigned>((c >> 8) & 0xFF), static_cast<unsigned>((c >> 16) & 0xFF));
+    return text;
+}
+
+// Small JSON writer: values separated by commas inside one array or object at a time.
+class Json {
+  public:
+    Json& key(std::string_view name) {
+        comma();
+        out_ += jsonString(name);
+        out_ += ':';
+        fresh_ = true;
+        return *this;
+    }
+    Json& value(std::string_view text) { return item(jsonString(text)); }
+    Json& value(const char* text) { return text ? value(std::string_view(text)) : item("null"); }
+    Json& value(int n) { return item(std::to_string(n)); }
+    Json& value(bool b) { return item(b ? "true" : "false"); }
+    Json& value(const Place& p) { return numbers({p.x, p.y, p.w, p.h}); }
+    Json& point(int x, int y) { return numbers({x, y}); }
+    Json& numbers(std::initializer_list<int> list) {
+        std::string text = "[";
+        for (const int n : list) {
+            if (text.size() > 1) text += ',';
+            text += std::to_string(n);
+        }
+        text += ']';
+        return item(text);
+    }
+    Json& open(char bracket) {
+        comma();
+        out_ += bracket;
+        fresh_ = true;
+        return *this;
+    }
+    Json& close(char bracket) {
+        out_ += bracket;
+        fresh_ = false;
+        return *this;
+    }
+    template <class T> Json& field(std::string_view name, const T& v) { return key(name).value(v); }
+    std::string str() const { return out_; }
+
+  private:
+    Json& item(const std::string& text) {
+        comma();
+        out_ += text;
+        fresh_ = false;
+        return *this;
+    }
+    void comma() {
+        if (!fresh_ && !out_.empty()) out_ += ',';
+        fresh_ = false;
+    }
+    std::string out_;
+    bool fresh_ = true;
+};
+
+const char* groupName(Group g) { return g == Group::Strip ? "Strip" : groupInfo(g).caption; }
+
+template <class Id, class F> void eachControl(std::size_t count, F f) {
+    for (std::size_t i = 0; i < count; ++i)
+        f(static_cast<Id>(i));
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+bool controlEnabled(const ControlValues& v, const ControlId& id) {
+    const bool text = v[CheckBox::DrawText];
+    if (const auto* t = std::get_if<TrackBar>(&id)) {
+        const CheckBox by = controlInfo(*t).enabledBy;
+        return by == CheckBox::Count || v[by];
+    }
+    if (const auto* c = std::get_if<CheckBox>(&id)) {
+        switch (*c) {
+        case CheckBox::RBT_DualArm: return v[CheckBox::RBT_MultiDraw];
+        case CheckBox::TextDir_Lock: return text;
+        case CheckBox::Text_Vibrate: return false;
+        default: return true;
+        }
+    }
+    if (const auto* l = std::get_if<ListBox>(&id))
+        return *l == ListBox::TextDir ? text && !v[CheckBox::TextDir_Lock] : text;
+    if (std::holds_alternative<std::monostate>(id)) return text;
+    return true; // colour swatches
+}
+
+std::string controlTableJson() {
+    Json j;
+    j.open('{');
+    j.field("tickMs", robot_test::kIntervalMs);
+    j.field("textField", textFieldInfo().name);
+    j.key("groups").open('[');
+    for (int g = 0; g < kGroupCount; ++g) {
+        const GroupInfo& info = groupInfo(static_cast<Group>(g));
+        j.open('{').field("name", info.caption).field("place", info.place);
+        j.field("visible", info.visible).close('}');
+    }
+    j.close(']');
+
+    j.key("trackBars").open('[');
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) {
+        const TrackBarInfo& i = controlInfo(t);
+        j.open('{').field("name", i.name).field("readoutName", i.readoutName);
+        j.field("caption", i.caption).field("minimum", i.minimum).field("maximum", i.maximum);
+        j.field("start", i.start).field("handler", handlerName(i.handler));
+        j.field("group", groupName(i.group)).key("captionAt").point(i.captionX, i.captionY);
+        j.field("place", i.place).field("readoutPlace", i.readoutPlace);
+        j.field("design", i.readout.design).close('}');
+    });
+    j.close(']');
+
+    j.key("checkBoxes").open('[');
+    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) {
+        const CheckBoxInfo& i = controlInfo(c);
+        j.open('{').field("name", i.name).field("caption", i.caption);
+        j.field("handler", handlerName(i.handler)).field("group", groupName(i.group));
+        // The projection switch is not shown in the window either; a link still sets it.
+        j.field("place", i.place).field("visible", c != CheckBox::Ortho).close('}');
+    });
+    j.close(']');
+
+    j.key("swatches").open('[');
+    eachControl<Swatch>(kSwatchCount, [&](Swatch s) {
+        const SwatchInfo& i = controlInfo(s);
+        j.open('{').field("name", i.name).field("group", groupName(i.group));
+        j.key("at").point(i.x, i.y).field("caption", i.caption);
+        j.key("captionAt").point(i.captionX, i.captionY).close('}');
+    });
+    j.close(']');
+
+    j.key("lists").open('[');
+    eachControl<ListBox>(kListCount, [&](ListBox l) {
+        const ListInfo& i = controlInfo(l);
+        j.open('{').field("name", i.name).field("caption", i.caption);
+        j.key("items").open('[');
+        for (const char* item : i.items)
+            j.value(item);
+        j.close(']').field("group", groupName(i.group));
+        j.key("captionAt").point(i.captionX, i.captionY).field("place", i.place).close('}');
+    });
+    j.close(']');
+
+    const TextFieldInfo& text = textFieldInfo();
+    j.key("text").open('{').field("name", text.name);
+    j.field("maxLength", static_cast<int>(text.maxLength)).field("group", groupName(text.group));
+    j.field("place", text.place).close('}');
+    j.close('}');
+    return j.str();
+}
+
+// ----------------------------------------------------------------------------------------
+
+Page::Page(GlApi& gl, std::function<bool()> bind)
+    : gl_(gl), bind_(std::move(bind)), renderer_(gl_, state_) {}
+
+std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int width, int height) {
+    std::vector<std::string> messages;
+    std::vector<Setting> settings;
+    for (const std::string& pair : pairs) {
+        auto parsed = parseSetting(pair);
+        if (auto* error = std::get_if<std::string>(&parsed)) {
+            // The first line names the problem; the list of valid names can follow.
+            messages.push_back(pair + ": " + error->substr(0, error->find('\n')));
+            continue;
+        }
+        settings.push_back(std::get<Setting>(std::move(parsed)));
+    }
+    controls_.onChange = nullptr;
+    controls_ = ControlSet();
+    applySettings(controls_, settings);
+    controls_.onChange = [this](const ControlId& id) { changed(id); };
+
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    ReadControls(controls_.values, state_);
+    if (bind_()) {
+        renderer_.InitGL();
+        renderer_.SetProjection(width_, height_);
+        // The locked label is lit by the lights the frame before left: one frame settles them,
+        // as in the snapshot tool, so a link shows the same picture.
+        renderer_.RenderFrame();
+        renderer_.RenderFrame();
+        frames_ += 2;
+    }
+    return messages;
+}
+
+std::string Page::set(std::string_view pair) {
+    auto parsed = parseSetting(pair);
+    if (auto* error = std::get_if<std::string>(&parsed)) return error->substr(0, error->find('\n'));
+    applySetting(controls_, std::get<Setting>(parsed));
+    drawIfArmed();
+    return {};
+}
+
+void Page::resize(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    if (bind_()) renderer_.SetProjection(width_, height_);
+    draw();
+}
+
+void Page::changed(const ControlId& id) {
+    if (const auto* t = std::get_if<TrackBar>(&id)) return runHandler(controlInfo(*t).handler);
+    if (const auto* c = std::get_if<CheckBox>(&id)) return runHandler(controlInfo(*c).handler);
+    if (const auto* l = std::get_if<ListBox>(&id)) return runHandler(controlInfo(*l).handler);
+    if (std::holds_alternative<std::monostate>(id)) return runHandler(textFieldInfo().handler);
+    // A colour: the window sets its GL state up again and draws a moment later.
+    ReadControls(controls_.values, state_);
+    if (bind_()) {
+        renderer_.InitGL();
+        renderer_.SetProjection(width_, height_);
+    }
+    armed_ = true;
+}
+
+void Page::runHandler(Handler h) {
+    switch (h) {
+    case Handler::None:       // read with the next change that draws
+    case Handler::ShowDetail: // the page lays itself out; the canvas's resize draws
+        return;
+    case Handler::LightPos:
+        // The lights only; the picture shows them with the next frame drawn for another reason.
+        ReadControls(controls_.values, state_);
+        return setLights();
+    case Handler::Light:
+        ReadControls(controls_.values, state_);
+        setLights();
+        return draw();
+    case Handler::Ortho:
+        ReadControls(controls_.values, state_);
+        if (bind_()) renderer_.SetProjection(width_, height_);
+        return draw();
+    default: return draw();
+    }
+}
+
+void Page::setLights() {
+    if (bind_()) renderer_.SetLights(state_.LightOn, state_.Lights);
+}
+
+void Page::draw() {
+    ReadControls(controls_.values, state_);
+    armed_ = false;
+    if (!bind_()) return;
+    renderer_.RenderFrame();
+    ++frames_;
+}
+
+void Page::drawIfArmed() {
+    if (armed_) draw();
+}
+
+void Page::testButton() {
+    state_.RbtTestOn = !state_.RbtTestOn;
+    if (state_.RbtTestOn) robot_test::Start(state_, controls_);
+    drawIfArmed();
+}
+
+void Page::tick() {
+    if (!state_.RbtTestOn) return;
+    robot_test::Tick(state_, controls_);
+    drawIfArmed();
+}
+
+void Page::mouseDown(mouse::Button button, bool shift, int x, int y) {
+    mouse::Down(state_, button, shift, x, y);
+}
+
+void Page::mouseMove(int x, int y) {
+    mouse::Move(state_, controls_, x, y);
+    drawIfArmed();
+}
+
+void Page::mouseUp() { mouse::Up(state_); }
+
+void Page::wheel(int angleDelta) {
+    mouse::Wheel(state_, controls_, angleDelta);
+    drawIfArmed();
+}
+
+std::string Page::stateJson() const {
+    const ControlValues& v = controls_.values;
+    Json j;
+    j.open('{');
+    j.key("position").open('[');
+    for (int p : v.position)
+        j.value(p);
+    j.close(']').key("minimum").open('[');
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls_.minimum(t)); });
+    j.close(']').key("maximum").open('[');
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls_.maximum(t)); });
+    j.close(']').key("readout").open('[');
+    eachControl<TrackBar>(kTrackBarCount,
+                          [&](TrackBar t) { j.value(readoutText(t, state_, kReadoutSeparator)); });
+    j.close(']').key("trackBarEnabled").open('[');
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controlEnabled(v, t)); });
+    j.close(']').key("checked").open('[');
+    for (bool c : v.checked)
+        j.value(c);
+    j.close(']').key("checkBoxEnabled").open('[');
+    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) { j.value(controlEnabled(v, c)); });
+    j.close(']').key("color").open('[');
+    for (ColorValue c : v.color)
+        j.value(htmlColor(c));
+    j.close(']').key("item").open('[');
+    for (int i : v.item)
+        j.value(i);
+    j.close(']').key("listEnabled").open('[');
+    eachControl<ListBox>(kListCount, [&](ListBox l) { j.value(controlEnabled(v, l)); });
+    j.close(']');
+    const std::string text = settingText(v, std::monostate{});
+    j.field("text", std::string_view(text).substr(text.find('=') + 1));
+    j.field("textEnabled", controlEnabled(v, std::monostate{}));
+    j.field("testOn", state_.RbtTestOn);
+    const ControlValues start = ControlValues::defaults();
+    j.key("link").open('[');
+    for (const std::string& pair : settingTexts(v, &start))
+        j.value(pair);
+    j.close(']').close('}');
+    return j.str();
+}
+
+} // namespace kelvane::web

@@ -1,0 +1,224 @@
+// The web page's viewer without a browser: each control change answered as the window's
+// handler answers it, the link's pairs, the mouse, the wheel and the robot test.
+#include "support/RecorderGl.h"
+#include "web/Page.h"
+
+#include "state/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kelvane;
+using kelvane::test::Op;
+using kelvane::test::RecorderGl;
+
+namespace {
+
+struct PageFixture : ::testing::Test {
+    RecorderGl gl;
+    bool bound = true;
+    web::Page page{gl, [this] { return bound; }};
+
+    void SetUp() override { ASSERT_TRUE(page.open({}, 340, 152).empty()); }
+    int position(TrackBar t) const { return page.controls().position(t); }
+    // Frames drawn by one call.
+    template <class F> int framesOf(F&& f) {
+        const int before = page.framesDrawn();
+        f();
+        return page.framesDrawn() - before;
+    }
+};
+
+TEST_F(PageFixture, EachChangeDrawsAsTheWindowsHandlerDoes) {
+    struct Case {
+        const char* pair;
+        int frames;
+    };
+    const Case cases[] = {
+        {"Tkb_X_Angle=300", 1},        // view bar
+        {"Tkb_RBT_R1Axis=50", 1},      // robot bar
+        {"Tkb_Text_X=20", 1},          // label bar
+        {"Tkb_Light1_Pos_X=100", 0},   // the lights only: shown with the next frame
+        {"Chk_Light2=0", 1},           // the lights, then a frame
+        {"Chk_RBT_MultiDraw=1", 1},    // box
+        {"Cmb_TextDir=Y", 1},          // list
+        {"Edt_TextData=Hello", 1},     // text field
+        {"Shp_Color_Back=#102030", 1}, // GL state again, then one frame
+        {"Chk_Ortho=1", 3},            // zoom into its new range, to its start, the switch
+        {"Chk_RBT_Test_Rotate=0", 0},  // read with the next change that draws
+        {"Chk_ShowDetail=1", 0},       // the page's layout; the canvas's resize draws
+        {"Tkb_X_Angle=300", 0},        // no change
+        {"Tkb_X_Angle=5000", 1},       // clamped to the end of the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        std::string error;
+        EXPECT_EQ(framesOf([&] { error = page.set(c.pair); }), c.frames);
+        EXPECT_EQ(error, "");
+    }
+    EXPECT_EQ(position(TrackBar::X_Angle), 900);
+    EXPECT_EQ(position(TrackBar::Zoom), zoomRange(true).start);
+    EXPECT_EQ(page.controls().maximum(TrackBar::Zoom), zoomRange(true).maximum);
+}
+
+TEST_F(PageFixture, LightBarsSetTheLightsWithoutDrawing) {
+    gl.clearLog();
+    page.set("Tkb_Light1_Diff=40");
+    EXPECT_EQ(gl.count(Op::Clear), 0u);
+    EXPECT_FLOAT_EQ(gl.light(GL_LIGHT0, GL_DIFFUSE)[0], 0.4f);
+}
+
+TEST_F(PageFixture, AColourSetsTheGlStateUpAgain) {
+    page.set("Shp_Color_Back=#336699");
+    const auto clear = gl.clearColorValue();
+    EXPECT_NEAR(clear[0], 0x33 / 255.0, 1e-6);
+    EXPECT_NEAR(clear[2], 0x99 / 255.0, 1e-6);
+}
+
+TEST_F(PageFixture, NothingIsDrawnWithoutTheContext) {
+    bound = false;
+    EXPECT_EQ(framesOf([&] { page.set("Tkb_X_Angle=0"); }), 0);
+    EXPECT_EQ(position(TrackBar::X_Angle), 0); // the control still changes
+}
+
+TEST_F(PageFixture, ABadPairChangesNothing) {
+    for (const char* pair : {"Tkb_No_Such=3", "Tkb_X_Angle=ten", "Chk_Light1=2", "nothing"}) {
+        SCOPED_TRACE(pair);
+        EXPECT_EQ(framesOf([&] { EXPECT_NE(page.set(pair), ""); }), 0);
+    }
+    EXPECT_EQ(page.controls().values.position, ControlValues::defaults().position);
+    // Only the first line of the message: no list of every name on the console.
+    EXPECT_EQ(page.set("Tkb_No_Such=3").find('\n'), std::string::npos);
+}
+
+TEST_F(PageFixture, ALinkOpensItsViewAndLeavesOutBadPairs) {
+    const std::vector<std::string> messages = page.open(
+        {"Tkb_Zoom=300", "Chk_Ortho=1", "Tkb_X_Angle=x", "Cmb_TextDir=Q", "Chk_RBT_MultiDraw=1"},
+        340, 152);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Tkb_X_Angle=x: ", 0), 0u);
+    EXPECT_EQ(messages[1].rfind("Cmb_TextDir=Q: ", 0), 0u);
+    // The zoom is set last, inside the range of the projection the link asks for.
+    EXPECT_EQ(position(TrackBar::Zoom), 300);
+    EXPECT_TRUE(page.state().Ortho && page.state().MultiDraw);
+    EXPECT_EQ(position(TrackBar::X_Angle), controlInfo(TrackBar::X_Angle).start);
+}
+
+TEST_F(PageFixture, TheLinkHoldsWhatDiffersFromTheStart) {
+    const auto link = [&] {
+        const std::string json = page.stateJson();
+        const std::size_t at = json.find("\"link\":[");
+        return json.substr(at + 8, json.find(']', at) - at - 8);
+    };
+    EXPECT_EQ(link(), "");
+    page.set("Tkb_X_Angle=300");
+    page.set("Edt_TextData=Kelvane \xC3\xA9");
+    page.set("Shp_Color_Back=#203040");
+    EXPECT_EQ(link(), "\"Tkb_X_Angle=300\",\"Shp_Color_Back=0x403020\","
+                      "\"Edt_TextData=Kelvane \xE2\x90\xA1\"");
+    // Each pair opens the same controls again.
+    RecorderGl other;
+    web::Page copy(other, [] { return true; });
+    copy.open({"Tkb_X_Angle=300", "Shp_Color_Back=0x403020", "Edt_TextData=Kelvane \xE2\x90\xA1"},
+              340, 152);
+    EXPECT_EQ(settingTexts(copy.controls().values), settingTexts(page.controls().values));
+    page.set("Tkb_X_Angle=150");
+    EXPECT_EQ(link().find("Tkb_X_Angle"), std::string::npos);
+}
+
+TEST(ControlEnabled, FollowsTheWindowsRules) {
+    struct Case {
+        std::vector<std::string> settings;
+        ControlId control;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{}, TrackBar::X_Angle, true},
+        {{}, TrackBar::Light1_Pos_X, true},
+        {{"Chk_Light1=0"}, TrackBar::Light1_Diff, false},
+        {{"Chk_Light1=0"}, TrackBar::Light2_Diff, true},
+        {{"Chk_Light2=0"}, TrackBar::Light2_Amb, false},
+        {{"Chk_DrawText=0"}, TrackBar::TextWidth, false},
+        {{"Chk_DrawText=0"}, ControlId{std::monostate{}}, false},
+        {{"Chk_DrawText=0"}, ListBox::TextSize, false},
+        {{"Chk_DrawText=0"}, CheckBox::TextDir_Lock, false},
+        {{}, ListBox::TextDir, true},
+        {{"Chk_TextDir_Lock=1"}, ListBox::TextDir, false},
+        {{"Chk_TextDir_Lock=1"}, ListBox::TextSize, true},
+        {{"Chk_TextDir_Lock=1", "Chk_DrawText=0"}, ListBox::TextDir, false},
+        {{}, CheckBox::RBT_DualArm, false},
+        {{"Chk_RBT_MultiDraw=1"}, CheckBox::RBT_DualArm, true},
+        {{}, CheckBox::Text_Vibrate, false},
+        {{}, Swatch::Color_Back, true},
+    };
+    for (const Case& c : cases) {
+        const auto values = std::get<ControlValues>(controlsFromSettings(c.settings));
+        EXPECT_EQ(web::controlEnabled(values, c.control), c.enabled)
+            << (c.settings.empty() ? "start" : c.settings.front()) << " / "
+            << settingText(values, c.control);
+    }
+}
+
+TEST_F(PageFixture, ALeftDragTurnsTheViewAndTheWheelZooms) {
+    page.mouseDown(mouse::Button::Left, false, 100, 100);
+    const int frames = framesOf([&] { page.mouseMove(140, 120); });
+    EXPECT_EQ(frames, 2); // one for each bar that moved, as in the window
+    EXPECT_EQ(position(TrackBar::Z_Angle), -300 + 3 * 40);
+    EXPECT_EQ(position(TrackBar::X_Angle), 150 + 3 * 20);
+
+    // A notch is a right drag of a few pixels: it moves the zoom bar through its range
+    // checks, and leaves the drag under way as it was.
+    const int zoom = position(TrackBar::Zoom);
+    page.wheel(120);
+    const int notch = position(TrackBar::Zoom) - zoom;
+    EXPECT_GT(notch, 0);
+    page.wheel(-60);
+    page.wheel(-60);
+    EXPECT_EQ(position(TrackBar::Zoom), zoom);
+    page.mouseMove(150, 120);
+    EXPECT_EQ(position(TrackBar::Z_Angle), -300 + 3 * 50);
+    page.mouseUp();
+    for (int i = 0; i < 200; ++i)
+        page.wheel(120);
+    EXPECT_EQ(position(TrackBar::Zoom), page.controls().maximum(TrackBar::Zoom));
+
+    // Shift at the press: the left button shifts instead.
+    page.mouseDown(mouse::Button::Left, true, 0, 0);
+    page.mouseMove(-10, 0);
+    EXPECT_EQ(position(TrackBar::X_Shift), -30);
+}
+
+TEST_F(PageFixture, TheRobotTestDrivesTheControlsAndDraws) {
+    page.set("Tkb_RBT_R1Axis=40");
+    EXPECT_EQ(framesOf([&] { page.tick(); }), 0); // not running
+    page.testButton();
+    EXPECT_TRUE(page.state().RbtTestOn);
+    EXPECT_EQ(position(TrackBar::RBT_R1Axis), 0); // home first
+    int frames = 0;
+    for (int i = 0; i < 5; ++i)
+        frames += framesOf([&] { page.tick(); });
+    EXPECT_EQ(position(TrackBar::RBT_R1Axis), 40);
+    EXPECT_GE(frames, 5);
+    page.testButton();
+    EXPECT_FALSE(page.state().RbtTestOn);
+    page.tick();
+    EXPECT_EQ(position(TrackBar::RBT_R1Axis), 40);
+}
+
+TEST(JsonString, EscapesWhatJsonMust) {
+    EXPECT_EQ(web::jsonString("a\"b\\c\n\x7F\xE2\x90\xA1"),
+              "\"a\\\"b\\\\c\\u000a\\u007f\xE2\x90\xA1\"");
+}
+
+TEST(ControlTableJson, NamesEveryControl) {
+    const std::string table = web::controlTableJson();
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        EXPECT_NE(table.find(std::string("\"") + controlInfo(static_cast<TrackBar>(i)).name + "\""),
+                  std::string::npos);
+    EXPECT_NE(table.find("\"View Setting\""), std::string::npos);
+    EXPECT_NE(table.find("\"tickMs\":50"), std::string::npos);
+}
+
+} // namespace
