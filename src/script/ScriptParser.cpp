@@ -1,5 +1,6 @@
 #include "script/ScriptParser.h"
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 namespace kelvane::script {
 namespace {
@@ -120,6 +122,50 @@ std::size_t deepNesting(std::string_view text) {
         }
     }
     return std::string_view::npos;
+}
+
+// Counts the documents of a stream without building them. yaml-cpp reads a token that cannot
+// begin a node (such as a ',' outside brackets) as an empty document and leaves it in place,
+// so it would go on finding empty documents forever; reading at most two ends that.
+class DocumentCounter : public YAML::EventHandler {
+  public:
+    int documents = 0;
+    YAML::Mark second;
+
+    void OnDocumentStart(const YAML::Mark& mark) override {
+        if (++documents == 2) second = mark;
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                  const std::string&) override {}
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// The one document of the text; a second one, or a stray token that yaml-cpp would take for
+// one, is a problem.
+YAML::Node onlyDocument(std::string_view text) {
+    const std::string copy(text);
+    std::istringstream in(copy);
+    YAML::Parser parser(in);
+    DocumentCounter counter;
+    for (int i = 0; i < 2 && parser.HandleNextDocument(counter); ++i) {
+    }
+    if (counter.documents > 1) {
+        const std::size_t at = static_cast<std::size_t>(std::max(0, counter.second.pos));
+        if (copy.compare(at, 3, "---") == 0)
+            throw problemAt(counter.second, "a script is one YAML document; another begins here");
+        const std::size_t end = std::min(copy.find_first_of(" \t\r\n", at), at + 20);
+        throw problemAt(counter.second,
+                        "not valid YAML: unexpected " + quoted(copy.substr(at, end - at)));
+    }
+    return YAML::Load(copy);
 }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -510,16 +556,15 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
             throw problemAt(text, deep,
                             "nested deeper than a script needs (at most " +
                                 std::to_string(kMaxDepth) + " levels)");
-        std::vector<YAML::Node> documents;
-        try {
-            documents = YAML::LoadAll(std::string(text));
-        } catch (const YAML::Exception& e) {
-            throw problemAt(e.mark, "not valid YAML: " + e.msg);
-        }
-        if (documents.size() > 1)
-            throw problemAt(documents[1], "a script is one YAML document; another begins here");
+        const YAML::Node root = [&] {
+            try {
+                return onlyDocument(text);
+            } catch (const YAML::Exception& e) {
+                throw problemAt(e.mark, "not valid YAML: " + e.msg);
+            }
+        }();
         Reader reader;
-        reader.read(documents.empty() ? YAML::Node() : documents.front());
+        reader.read(root);
         return std::move(reader.script);
     } catch (const Problem& p) {
         return located(fileName, p);

@@ -98,12 +98,14 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
                         "did you mean 'steps'?"},
         {"steps: [wait: 1]\nsteps: []\n", "s.yaml:2:1: duplicate key 'steps'"},
         {"steps: [{wait: 1}]\n---\nsteps: []\n",
-         "s.yaml:3:1: a script is one YAML document; another begins here"},
+         "s.yaml:2:1: a script is one YAML document; another begins here"},
         {"steps: [wait: 1]\nloop: maybe\n",
          "s.yaml:2:7: expected true or false for loop, got 'maybe'"},
         // Syntax.
         {"steps: [wait: 1\n", "s.yaml:2:1: not valid YAML: end of sequence flow not found"},
         {"steps:\n  - wait: 1\n - wait: 2\n", "s.yaml:3:2: not valid YAML: end of map not found"},
+        {", steps: []\n", "s.yaml:1:1: not valid YAML: unexpected ','"},
+        {"# a comment\n]\n", "s.yaml:2:1: not valid YAML: illegal flow end"},
         // Unknown controls, with the closest name.
         {"steps:\n- move: {Tkb_RBT_R1Axs: 1}\n  seconds: 1\n",
          "s.yaml:2:10: unknown control 'Tkb_RBT_R1Axs'; did you mean 'Tkb_RBT_R1Axis'?"},
