@@ -53,6 +53,8 @@ struct Parser {
             throw Error("no output given: use -o FILE.png or --sequence DIR (see --help)");
         if (!options.output.empty() && !options.sequenceDir.empty())
             throw Error("give either -o FILE.png or --sequence DIR, not both");
+        if (!options.script.empty() && options.sequenceDir.empty())
+            throw Error("--script plays a script for --sequence DIR; give that too");
     }
 };
 
@@ -67,6 +69,8 @@ std::string usage() {
            "  -o FILE.png        write one picture\n"
            "  --sequence DIR     write the robot test's 88 ticks of one cycle as\n"
            "                     DIR/frame-00.png to DIR/frame-87.png\n"
+           "  --script FILE      with --sequence: play this motion script instead, one\n"
+           "                     picture per tick of one pass\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -112,6 +116,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--sequence")) {
             o.sequenceDir = value("--sequence");
             if (o.sequenceDir.empty()) throw Error("the sequence directory name is empty");
+        } else if (is("--script")) {
+            o.script = value("--script");
+            if (o.script.empty()) throw Error("the script file name is empty");
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);

@@ -21,6 +21,7 @@ struct Options {
     int height = kDefaultHeight;
     std::string output;      // -o: one picture
     std::string sequenceDir; // --sequence: one picture per robot-test tick
+    std::string script;      // --script: a motion script played for the sequence
     bool help = false;
 };
 

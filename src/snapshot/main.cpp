@@ -1,4 +1,5 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG.
+#include "script/ScriptParser.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
 #include "snapshot/Snapshot.h"
@@ -33,11 +34,19 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         if (!options.sequenceDir.empty()) {
+            TickSource source = robotTestTicks();
+            if (!options.script.empty()) {
+                auto loaded = kelvane::script::loadScript(options.script);
+                if (auto* error = std::get_if<std::string>(&loaded)) throw Error(*error);
+                source = scriptTicks(std::get<kelvane::script::Script>(loaded));
+            }
             makeDirectory(options.sequenceDir);
-            renderSequence(options.controls, options.width, options.height,
-                           [&](int tick, const Image& image) {
-                               writePng(options.sequenceDir + "/" + sequenceFrameName(tick), image);
-                           });
+            renderTicks(options.controls, options.width, options.height, source,
+                        [&](int tick, const Image& image) {
+                            writePng(options.sequenceDir + "/" +
+                                         sequenceFrameName(tick, source.ticks),
+                                     image);
+                        });
         } else {
             writePng(options.output, renderFrame(options.controls, options.width, options.height));
         }
