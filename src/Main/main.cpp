@@ -1,4 +1,5 @@
 // The viewer's entry point.
+#include "Main/CommandLine.h"
 #include "Main/Form.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    kelvane::CommandLine commandLine = kelvane::readCommandLine(argc, argv);
+    if (commandLine.exitCode >= 0) return commandLine.exitCode;
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "kelvane: no display is available; start it on a desktop, or without one "
@@ -38,5 +41,6 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     form.show();
+    if (commandLine.script) form.playScript(std::move(*commandLine.script));
     return app.exec();
 }
