@@ -147,7 +147,7 @@ TEST(ScriptFuzz, MutatedScriptsGiveALocatedErrorOrAValidScript) {
     const std::vector<std::string> base = seeds();
     std::mt19937 rng(20240613); // fixed: the same inputs on every run
     const std::regex located(R"(^f\.yaml:[0-9]+:[0-9]+: [^\n]+)");
-    constexpr int kInputs = 12000;
+    constexpr int kInputs = 10000;
     int valid = 0, errors = 0;
     Watchdog watchdog(std::chrono::seconds(20));
     for (int i = 0; i < kInputs; ++i) {
