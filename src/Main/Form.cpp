@@ -31,6 +31,7 @@ TForm1::TForm1(std::unique_ptr<GlApi> gl, std::unique_ptr<GlSurface> surface)
     };
 
     buildPanel();
+    setUpScripts();
     surface_ = ownSurface_ ? ownSurface_.get() : static_cast<GlSurface*>(glView_);
     FormCreate();
 }
@@ -56,6 +57,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+    Tim_Script.stop();
     Tim_Draw.stop();
     Tim_RBT_Test.stop();
     Tim_Animation.stop();
@@ -96,6 +98,7 @@ void TForm1::placeRightEdgeControls() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    Tim_Script.stop();
     Tim_Draw.stop();
     Tim_RBT_Test.stop();
     Tim_Animation.stop();

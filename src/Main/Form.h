@@ -5,6 +5,7 @@
 #include "render/GlApi.h"
 #include "render/GlSurface.h"
 #include "render/Renderer.h"
+#include "script/ScriptPlayer.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
 #include "state/RobotTest.h"
@@ -25,6 +26,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSlider;
 
 namespace kelvane {
@@ -102,6 +104,19 @@ class TForm1 : public QWidget, private PanelControls {
     void Btn_AnimationStartClick();
     void Btn_RBT_TestClick();
 
+    // Motion scripts (FormScript.cpp). A script and the robot test never run at once; Space
+    // pauses and resumes a script, Escape stops it, and both leave the controls as they are.
+    // Shows why a script cannot be played; sits behind a function so tests never block.
+    std::function<void(const QString& message, QWidget* parent)> messageBox;
+    // Reads the script and plays it; when it cannot be read, shows the message and plays nothing.
+    bool playScript(const QString& fileName);
+    void playScript(script::Script script);
+    void pauseScript(); // or resume
+    void stopScript();
+    bool scriptLoaded() const { return player_ != nullptr; }
+    QTimer& scriptTimer() { return Tim_Script; }
+    void Tim_ScriptTimer();
+
     // Timers.
     void Tim_DrawTimer();
     void Tim_RBT_TestTimer();
@@ -137,6 +152,8 @@ class TForm1 : public QWidget, private PanelControls {
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
   private:
     // Panel construction (FormPanel.cpp).
@@ -167,6 +184,7 @@ class TForm1 : public QWidget, private PanelControls {
     void applyColor(ColorSwatch* target, ColorValue color);
     void layoutPanels();
     void placeRightEdgeControls();
+    void setUpScripts();
 
     // The robot test drives the controls through these.
     int position(TrackBar t) const override;
@@ -197,6 +215,10 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer Tim_Draw;
     QTimer Tim_RBT_Test;
     QTimer Tim_Animation;
+    QTimer Tim_Script;
+    std::unique_ptr<script::ScriptPlayer> player_;
+    QShortcut* scriptPauseKey_ = nullptr;
+    QShortcut* scriptStopKey_ = nullptr;
     std::unique_ptr<std::array<std::uint8_t, 192000>> ModelBuffer;
     bool glReady_ = false;
     bool shown_ = false;

@@ -176,6 +176,7 @@ void TForm1::Btn_RBT_TestClick() {
     s_.RbtTestOn = !s_.RbtTestOn;
     Btn_RBT_Test->setText(s_.RbtTestOn ? QStringLiteral("RBT Test Stop")
                                        : QStringLiteral("RBT Test Start"));
+    if (s_.RbtTestOn) stopScript();
     if (s_.RbtTestOn) robot_test::Start(s_, *this);
     if (s_.RbtTestOn)
         Tim_RBT_Test.start();

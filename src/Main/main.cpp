@@ -1,4 +1,5 @@
 // The viewer's entry point.
+#include "Main/CommandLine.h"
 #include "Main/Form.h"
 #include "Main/Startup.h"
 
@@ -9,6 +10,9 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
+    // --help, --version, a bad option or a script that cannot be loaded need no display.
+    kelvane::CommandLine commandLine = kelvane::readCommandLine(argc, argv);
+    if (commandLine.exitCode >= 0) return commandLine.exitCode;
     // The toolkit would abort with a core dump, or run without a window; say what to do instead.
     if (const std::string problem = kelvane::displayProblem(argc, argv); !problem.empty()) {
         std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
@@ -27,6 +31,7 @@ int main(int argc, char* argv[]) {
             return 3;
         }
         form.show();
+        if (commandLine.script) form.playScript(std::move(*commandLine.script));
         result = app.exec();
     }
     kelvane::checkLeaksNow(); // while the GL driver is still loaded

@@ -8,7 +8,7 @@ namespace {
 std::vector<std::string> frameNames(int frames) {
     std::vector<std::string> names;
     for (int tick = 0; tick < frames; ++tick)
-        names.push_back(sequenceFrameName(tick));
+        names.push_back(sequenceFrameName(tick, frames));
     return names;
 }
 

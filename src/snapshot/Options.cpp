@@ -55,6 +55,8 @@ struct Parser {
                 "no output given: use -o FILE.png, --sequence DIR or --video FILE (see --help)");
         if (outputs > 1)
             throw Error("give only one of -o FILE.png, --sequence DIR and --video FILE");
+        if (!options.script.empty() && options.sequenceDir.empty() && options.video.empty())
+            throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
     }
 };
 
@@ -74,6 +76,8 @@ std::string usage() {
            "                     second: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.gif;\n"
            "                     MP4 rounds an odd width or height up by repeating the edge\n"
            "  -q, --quiet        no progress bar (it shows only on a terminal anyway)\n"
+           "  --script FILE      with --sequence or --video: play this motion script\n"
+           "                     instead of the robot test, one frame per tick of one pass\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -124,6 +128,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (o.video.empty()) throw Error("the video file name is empty");
         } else if (arg == "--quiet" || arg == "-q") {
             o.quiet = true;
+        } else if (is("--script")) {
+            o.script = value("--script");
+            if (o.script.empty()) throw Error("the script file name is empty");
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);

@@ -23,6 +23,7 @@ struct Options {
     std::string sequenceDir; // --sequence: one picture per robot-test tick
     std::string video;       // --video: the robot test's cycle as a video
     bool quiet = false;      // --quiet: no progress bar
+    std::string script;      // --script: a motion script played for the sequence
     bool help = false;
 };
 

@@ -2,11 +2,13 @@
 
 #include "render/NativeGl.h"
 #include "render/Renderer.h"
+#include "script/ScriptPlayer.h"
 #include "snapshot/OffscreenContext.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace kelvane::snapshot {
 namespace {
@@ -31,8 +33,28 @@ Image renderFrame(const ControlValues& controls, int width, int height, GlApi* g
     return context.read();
 }
 
+TickSource robotTestTicks() {
+    return {kSequenceFrames,
+            [](ViewState& state, PanelControls& controls) {
+                state.RbtTestOn = true;
+                robot_test::Start(state, controls);
+            },
+            [](ViewState& state, PanelControls& controls) { robot_test::Tick(state, controls); }};
+}
+
+TickSource scriptTicks(const script::Script& script) {
+    auto player = std::make_shared<script::ScriptPlayer>(script);
+    return {script.ticks(), [player](ViewState&, PanelControls& c) { player->start(c); },
+            [player](ViewState&, PanelControls& c) { player->tick(c); }};
+}
+
 void renderSequence(const ControlValues& start, int width, int height,
                     const std::function<void(int tick, const Image&)>& sink) {
+    renderTicks(start, width, height, robotTestTicks(), sink);
+}
+
+void renderTicks(const ControlValues& start, int width, int height, const TickSource& source,
+                 const std::function<void(int tick, const Image&)>& sink) {
     OffscreenContext context(width, height);
     ViewState state; // the form's state, which the test advances
     ViewState shown; // the state of the last frame drawn
@@ -53,21 +75,23 @@ void renderSequence(const ControlValues& start, int width, int height,
         shown = state;
         changed = true;
     };
-    state.RbtTestOn = true;
-    robot_test::Start(state, controls);
+    source.start(state, controls);
     settle(renderer);
     renderer.RenderFrame();
-    for (int tick = 0; tick < kSequenceFrames; ++tick) {
+    for (int tick = 0; tick < source.ticks; ++tick) {
         changed = false;
-        robot_test::Tick(state, controls);
+        source.tick(state, controls);
         if (changed) renderer.RenderFrame();
         sink(tick, context.read());
     }
 }
 
-std::string sequenceFrameName(int tick) {
+std::string sequenceFrameName(int tick, int count) {
+    int digits = 2;
+    for (int last = count - 1; last >= 100; last /= 10)
+        ++digits;
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%02d.png", tick);
+    std::snprintf(name, sizeof name, "frame-%0*d.png", digits, tick);
     return name;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Pictures of the viewer's scene drawn offscreen by the viewer's own drawing core.
 #include "render/GlApi.h"
+#include "script/Script.h"
 #include "snapshot/Image.h"
+#include "state/ControlSet.h"
 #include "state/Controls.h"
+#include "state/ViewState.h"
 
 #include <functional>
 #include <string>
@@ -15,12 +18,30 @@ Image renderFrame(const ControlValues& controls, int width, int height, GlApi* g
 
 inline constexpr int kSequenceFrames = 88; // one cycle of the robot test: 8 phases of 11 ticks
 
+// Whatever drives the panel tick by tick: the robot test, a script.
+struct TickSource {
+    int ticks = 0; // how many to play
+    std::function<void(ViewState&, PanelControls&)> start;
+    std::function<void(ViewState&, PanelControls&)> tick;
+};
+
+// One cycle of the robot test.
+TickSource robotTestTicks();
+// One pass of a script (a looping one too).
+TickSource scriptTicks(const script::Script& script);
+
+// The source played from these controls, one frame after each tick, as the window shows it
+// then; each frame goes to `sink` with its tick number from 0, as soon as it is drawn.
+void renderTicks(const ControlValues& controls, int width, int height, const TickSource& source,
+                 const std::function<void(int tick, const Image&)>& sink);
+
 // The robot test run from these controls, one frame after each tick of one cycle; each frame
 // goes to `sink` with its tick number 0 to 87.
 void renderSequence(const ControlValues& controls, int width, int height,
                     const std::function<void(int tick, const Image&)>& sink);
 
-// The file name of a tick's frame within the sequence directory.
-std::string sequenceFrameName(int tick);
+// The file name of a tick's frame within the sequence directory: frame-00.png, with as many
+// digits as the last of `count` frames needs, so the names sort in order.
+std::string sequenceFrameName(int tick, int count = kSequenceFrames);
 
 } // namespace kelvane::snapshot

@@ -1,4 +1,5 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+#include "script/ScriptParser.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -26,21 +27,27 @@ void print(const std::string& text) {
                     std::strerror(errno ? errno : EIO));
 }
 
-// The robot test's cycle into PNG files or a video, with a progress bar on a terminal. The
-// output is opened first, so one that cannot be written fails before any drawing, and it
-// changes only once every frame is written.
-void exportCycle(const Options& options) {
+// The robot test's cycle, or one pass of a script, into PNG files or a video, with a progress
+// bar on a terminal. The output is opened first, so one that cannot be written fails before any
+// drawing, and it changes only once every frame is written.
+void exportTicks(const Options& options) {
+    TickSource source = robotTestTicks();
+    if (!options.script.empty()) {
+        auto loaded = kelvane::script::loadScript(options.script);
+        if (auto* error = std::get_if<std::string>(&loaded)) throw Error(*error);
+        source = scriptTicks(std::get<kelvane::script::Script>(loaded));
+    }
     std::unique_ptr<FrameSink> sink;
     if (!options.video.empty())
         sink = std::make_unique<VideoWriter>(options.video, options.width, options.height);
     else
-        sink = std::make_unique<PngSequenceWriter>(options.sequenceDir, kSequenceFrames);
-    Progress progress(stderr, progressWanted(options.quiet), kSequenceFrames);
-    renderSequence(options.controls, options.width, options.height,
-                   [&](int tick, const Image& image) {
-                       sink->write(image);
-                       progress.update(tick + 1);
-                   });
+        sink = std::make_unique<PngSequenceWriter>(options.sequenceDir, source.ticks);
+    Progress progress(stderr, progressWanted(options.quiet), source.ticks);
+    renderTicks(options.controls, options.width, options.height, source,
+                [&](int tick, const Image& image) {
+                    sink->write(image);
+                    progress.update(tick + 1);
+                });
     sink->finish();
     progress.finish();
 }
@@ -55,7 +62,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         if (!options.sequenceDir.empty() || !options.video.empty()) {
-            exportCycle(options);
+            exportTicks(options);
         } else {
             OutputFile out(options.output);
             out.commit(encodePng(renderFrame(options.controls, options.width, options.height)));

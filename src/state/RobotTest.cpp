@@ -53,11 +53,13 @@ void Tick(ViewState& state, PanelControls& controls) {
     }
 
     // RbtTestRotate is as fresh as the last frame drawn above made it.
-    if (state.RbtTestRotate) {
-        controls.setPosition(TrackBar::Z_Angle, controls.position(TrackBar::Z_Angle) + kTurnStep);
-        if (controls.position(TrackBar::Z_Angle) >= controls.maximum(TrackBar::Z_Angle))
-            controls.setPosition(TrackBar::Z_Angle, controls.minimum(TrackBar::Z_Angle));
-    }
+    if (state.RbtTestRotate) TurnView(controls);
+}
+
+void TurnView(PanelControls& controls) {
+    controls.setPosition(TrackBar::Z_Angle, controls.position(TrackBar::Z_Angle) + kTurnStep);
+    if (controls.position(TrackBar::Z_Angle) >= controls.maximum(TrackBar::Z_Angle))
+        controls.setPosition(TrackBar::Z_Angle, controls.minimum(TrackBar::Z_Angle));
 }
 
 } // namespace kelvane::robot_test

@@ -17,6 +17,9 @@ inline constexpr int kTurnStep = 5; // view-turn track-bar steps per tick
 void Start(ViewState& state, PanelControls& controls);
 // One tick of the timer.
 void Tick(ViewState& state, PanelControls& controls);
+// The view's turn of one tick while "Rotate" is checked: kTurnStep further, and from the end
+// of the range back to its start.
+void TurnView(PanelControls& controls);
 
 } // namespace robot_test
 } // namespace kelvane

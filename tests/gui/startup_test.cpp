@@ -17,15 +17,24 @@ struct Outcome {
     int exitCode;
     QProcess::ExitStatus status;
     QString err;
+    QString out;
 };
 
 Outcome finish(QProcess& p, int ms) {
     if (p.state() != QProcess::NotRunning && !p.waitForFinished(ms)) {
         p.kill();
         p.waitForFinished();
-        return {-1, QProcess::CrashExit, QStringLiteral("still running after %1 ms").arg(ms)};
+        return {-1, QProcess::CrashExit, QStringLiteral("still running after %1 ms").arg(ms), {}};
     }
-    return {p.exitCode(), p.exitStatus(), QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitCode(), p.exitStatus(), QString::fromLocal8Bit(p.readAllStandardError()),
+            QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+Outcome runViewer(const QProcessEnvironment& env, const QStringList& args = {}) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVANE_BINARY), args);
+    return finish(p, 20000);
 }
 
 // Asks every viewable top-level window of process `pid` to close, as a window manager's close
@@ -153,4 +162,39 @@ TEST(Startup, ClosingTheWindowEndsCleanly) {
     EXPECT_EQ(o.status, QProcess::NormalExit) << qPrintable(o.err);
     EXPECT_EQ(o.exitCode, 0) << qPrintable(o.err);
     EXPECT_EQ(o.err, QString()) << qPrintable(o.err);
+}
+
+// The command line is read before any display is needed.
+TEST(Startup, CommandLineAnswersWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out; // in standard output
+        const char* err; // all of standard error
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: kelvane [options] [SCRIPT.yaml]", ""},
+        {{QStringLiteral("-h")}, 0, "--version", ""},
+        {{QStringLiteral("--version")}, 0, "kelvane 0.0\n", ""},
+        {{QStringLiteral("--zoom")}, 2, "", "kelvane: Unknown option 'zoom' (see --help)\n"},
+        {{QStringLiteral("/nonexistent/s.yaml")},
+         2,
+         "",
+         "kelvane: /nonexistent/s.yaml: cannot open the script: No such file or directory\n"},
+        {{QStringLiteral("a.yaml"), QStringLiteral("b.yaml")},
+         2,
+         "",
+         "kelvane: give one script at most, not 2 (see --help)\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = runViewer(env, c.args);
+        EXPECT_EQ(o.status, QProcess::NormalExit);
+        EXPECT_EQ(o.exitCode, c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << qPrintable(o.out);
+        EXPECT_EQ(o.err, QString::fromUtf8(c.err));
+    }
 }

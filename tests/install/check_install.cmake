@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks what a desktop needs to offer the viewer
-# in its menu: the programs, the menu entry pointing at an installed program, and its icon.
+# in its menu: the programs, the menu entry pointing at an installed program, and its icon;
+# and the example scripts.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -9,7 +10,8 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(desktop "${PREFIX}/share/applications/kelvane.desktop")
-foreach(f bin/kelvane bin/kelvane-snapshot share/applications/kelvane.desktop)
+foreach(f bin/kelvane bin/kelvane-snapshot share/applications/kelvane.desktop
+          share/kelvane/examples/pick-and-place.yaml share/kelvane/examples/robot-test.yaml)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -108,6 +108,16 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
          2,
          {"cannot write 'ddd", "... (5006 bytes)'"},
          {}},
+        {"script without a sequence",
+         {"--script", "s.yaml", "-o", "x.png"},
+         2,
+         {"--script plays a script for --sequence DIR"},
+         {}},
+        {"script missing",
+         {"--script", "none.yaml", "--sequence", "out"},
+         2,
+         {"none.yaml: cannot open the script: No such file"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,12 +194,42 @@ TEST_F(SnapshotCli, SequenceWritesOneNumberedPictureATick) {
     EXPECT_NE(r.err.find("cannot create the directory 'taken'"), std::string::npos) << r.err;
 }
 
+TEST_F(SnapshotCli, ScriptSequenceWritesOnePictureATickOfOnePass) {
+    {
+        std::ofstream(dir / "s.yaml") << "settings: {Chk_RBT_Test_Rotate: 0}\n"
+                                         "steps:\n"
+                                         "- move: {Tkb_RBT_R1Axis: 0.9}\n"
+                                         "  seconds: 0.1\n"
+                                         "- set: {Chk_RBT_R1_Wafer: 1}\n"
+                                         "loop: true\n";
+    }
+    ToolRun r = run({"--script", "s.yaml", "--sequence", "out", "--size", "64x48"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (std::set<std::string>{"s.yaml", "out", "out/frame-00.png",
+                                              "out/frame-01.png", "out/frame-02.png"}));
+    // The last tick shows what the script left, as one picture of those settings does.
+    r = run({"-o", "end.png", "--size", "64x48", "Chk_RBT_Test_Rotate=0", "Tkb_RBT_R1Axis=90",
+             "Chk_RBT_R1_Wafer=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readPng((dir / "out/frame-02.png").string()).rgb,
+              readPng((dir / "end.png").string()).rgb);
+
+    // A bad script: its located message, and no directory made.
+    { std::ofstream(dir / "bad.yaml") << "steps:\n- wait: soon\n"; }
+    r = run({"--script", "bad.yaml", "--sequence", "none"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kelvane-snapshot: bad.yaml:2:9: wrong type for wait: expected a number of "
+                     "seconds, at least 0.05 (one tick), got 'soon'\n");
+    EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
 TEST_F(SnapshotCli, HelpListsEveryControl) {
     const ToolRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* name :
          {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate", "Shp_Color_RBT_Hand", "Edt_TextData",
-          "Cmb_TextSize", "--sequence", "--video", "--quiet", "--size", "681x304"})
+          "Cmb_TextSize", "--sequence", "--video", "--quiet", "--script", "--size", "681x304"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     EXPECT_EQ(files(), std::set<std::string>{});
 }

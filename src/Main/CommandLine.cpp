@@ -1,0 +1,82 @@
+#include "Main/CommandLine.h"
+
+#include "script/ScriptParser.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace kelvane {
+
+CommandLine readCommandLine(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws wafer-transfer robots in real time. With a motion script, opens "
+                       "the window and plays it: Space pauses and resumes, Escape stops."));
+    // Qt's own options are written with one dash; reading those as long options lets them
+    // through to the toolkit (-platform, -style, ...) instead of calling them unknown.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet",
+          "session", "display", "geometry", "qwindowgeometry", "qwindowtitle", "qwindowicon"}) {
+        QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption qt(QString::fromLatin1(name));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    parser.addPositionalArgument(QStringLiteral("script"),
+                                 QStringLiteral("A motion script (YAML) to play."),
+                                 QStringLiteral("[SCRIPT.yaml]"));
+
+    CommandLine out;
+    if (!parser.parse(args)) {
+        QString error = parser.errorText();
+        if (error.endsWith(QLatin1Char('.'))) error.chop(1);
+        std::fprintf(stderr, "kelvane: %s (see --help)\n", qPrintable(error));
+        out.exitCode = 2;
+        return out;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // The program's name is only known to the parser once the toolkit runs.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("kelvane"));
+        std::fputs(qPrintable(text), stdout);
+        out.exitCode = 0;
+        return out;
+    }
+    if (parser.isSet(version)) {
+        std::printf("kelvane %s\n", KELVANE_VERSION);
+        out.exitCode = 0;
+        return out;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "kelvane: give one script at most, not %lld (see --help)\n",
+                     static_cast<long long>(positional.size()));
+        out.exitCode = 2;
+        return out;
+    }
+    if (positional.size() == 1) {
+        auto loaded = script::loadScript(positional.front().toLocal8Bit().toStdString());
+        if (const auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "kelvane: %s\n", error->c_str());
+            out.exitCode = 2;
+            return out;
+        }
+        out.script = std::get<script::Script>(std::move(loaded));
+    }
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,17 @@
+#pragma once
+// The viewer's command line, read before anything needs a display: --help and --version
+// answer without one, and a script that cannot be read is refused before the window opens.
+#include "script/Script.h"
+
+#include <optional>
+
+namespace kelvane {
+
+struct CommandLine {
+    int exitCode = -1;                    // 0 or more: exit now with it (all said already)
+    std::optional<script::Script> script; // to play once the window shows
+};
+
+CommandLine readCommandLine(int argc, char* argv[]);
+
+} // namespace kelvane

@@ -1,0 +1,99 @@
+// Motion scripts in the window: played from a file given on the command line or dropped onto
+// the window, through the panel's real controls, so each change runs its handler and draws as
+// a user's change would.
+#include "Main/Form.h"
+#include "script/ScriptParser.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace kelvane {
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString droppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void TForm1::setUpScripts() {
+    messageBox = [](const QString& message, QWidget* parent) {
+        QMessageBox::warning(parent, QStringLiteral("Kelvane"), message);
+    };
+    Tim_Script.setInterval(robot_test::kIntervalMs);
+    connect(&Tim_Script, &QTimer::timeout, this, [this] { Tim_ScriptTimer(); });
+    // The keys belong to the script only while one is loaded; otherwise Space toggles a
+    // focused check box as always.
+    scriptPauseKey_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    scriptStopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+        key->setEnabled(false);
+    connect(scriptPauseKey_, &QShortcut::activated, this, [this] { pauseScript(); });
+    connect(scriptStopKey_, &QShortcut::activated, this, [this] { stopScript(); });
+    setAcceptDrops(true);
+}
+
+bool TForm1::playScript(const QString& fileName) {
+    auto loaded = script::loadScript(fileName.toStdString());
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        if (messageBox)
+            messageBox(QStringLiteral("The script cannot be played:\n") +
+                           QString::fromStdString(*error),
+                       this);
+        return false;
+    }
+    playScript(std::get<script::Script>(std::move(loaded)));
+    return true;
+}
+
+void TForm1::playScript(script::Script script) {
+    if (s_.RbtTestOn) Btn_RBT_TestClick(); // stops the robot test
+    player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
+    player_->start(*this);
+    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+        key->setEnabled(true);
+    Tim_Script.start();
+}
+
+void TForm1::pauseScript() {
+    if (!player_) return;
+    if (Tim_Script.isActive())
+        Tim_Script.stop();
+    else
+        Tim_Script.start();
+}
+
+void TForm1::stopScript() {
+    Tim_Script.stop();
+    player_.reset();
+    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+        key->setEnabled(false);
+}
+
+void TForm1::Tim_ScriptTimer() {
+    if (!player_) return;
+    player_->tick(*this);
+    if (player_->finished()) stopScript();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+    if (!droppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* e) {
+    const QString file = droppedFile(e->mimeData());
+    if (file.isEmpty()) return;
+    e->acceptProposedAction();
+    // After the drop has ended: the drag's source need not wait for an error message.
+    QMetaObject::invokeMethod(
+        this, [this, file] { playScript(file); }, Qt::QueuedConnection);
+}
+
+} // namespace kelvane

@@ -1,0 +1,23 @@
+#pragma once
+// Reads a motion script written in YAML. Every problem comes back as one message
+// "FILE:LINE:COLUMN: what is wrong and what was expected" (a file that cannot be read at all
+// gets "FILE: why"), and nothing is played from a script with a problem.
+#include "script/Script.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kelvane::script {
+
+// A script, or the message of its first problem. `fileName` only names the source in messages.
+std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName);
+
+// Reads and parses the file; at most kMaxBytes are read.
+std::variant<Script, std::string> loadScript(const std::string& path);
+
+// The nesting the format needs, with room to spare; deeper input is refused before the YAML
+// reader sees it.
+inline constexpr int kMaxDepth = 16;
+
+} // namespace kelvane::script

@@ -1,0 +1,136 @@
+// Motion scripts in the window: played through the real controls, paused and stopped by key,
+// never together with the robot test, and a script that cannot be read only says so.
+#include "gui/form_fixture.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <fstream>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+namespace {
+
+class ScriptForm : public ShownForm {
+  protected:
+    void SetUp() override {
+        ShownForm::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        form->messageBox = [this](const QString& message, QWidget*) { messages << message; };
+    }
+
+    QString write(const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        std::ofstream(path.toStdString()) << text;
+        return path;
+    }
+
+    void drop(const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &event);
+        EXPECT_TRUE(event.isAccepted());
+        QCoreApplication::processEvents(); // the drop plays once it has ended
+    }
+
+    QTemporaryDir dir;
+    QStringList messages;
+};
+
+const char* const kTiny = R"(settings: {Chk_RBT_Test_Rotate: 0, Tkb_RBT_R1Axis: 0}
+steps:
+  - move: {Tkb_RBT_R1Axis: 0.5, Tkb_RBT_XAxis: 0.1}
+    seconds: 0.1
+  - set: {Chk_RBT_R1_Wafer: 1}
+)";
+
+} // namespace
+
+TEST_F(ScriptForm, PlaysThroughTheRealControlsEachChangeDrawing) {
+    ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
+    EXPECT_TRUE(form->scriptTimer().isActive());
+    EXPECT_EQ(form->scriptTimer().interval(), 50);
+    EXPECT_FALSE(box(CheckBox::RBT_Test_Rotate)->isChecked());
+
+    // Tick by tick: each changed control runs its handler, which draws one frame.
+    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 2u);
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 25);
+    EXPECT_EQ(bar(TrackBar::RBT_XAxis)->value(), 50);
+    EXPECT_EQ(text(TrackBar::RBT_R1Axis), QStringLiteral("0.25"));
+    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 2u);
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 50);
+    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 1u);
+    EXPECT_TRUE(box(CheckBox::RBT_R1_Wafer)->isChecked());
+    EXPECT_TRUE(form->state().R1Wafer);
+
+    // The end: the timer stops and the controls stay where the script left them.
+    EXPECT_FALSE(form->scriptTimer().isActive());
+    EXPECT_FALSE(form->scriptLoaded());
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 50);
+}
+
+TEST_F(ScriptForm, SpacePausesAndResumesEscapeStops) {
+    ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_FALSE(form->scriptTimer().isActive());
+    EXPECT_TRUE(form->scriptLoaded());
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_TRUE(form->scriptTimer().isActive());
+    form->Tim_ScriptTimer();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->scriptTimer().isActive());
+    EXPECT_FALSE(form->scriptLoaded());
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 25) << "stopping leaves the controls";
+
+    // Without a script Space is the focused check box's again.
+    box(CheckBox::DrawFloor)->setFocus();
+    QTest::keyClick(box(CheckBox::DrawFloor), Qt::Key_Space);
+    EXPECT_FALSE(box(CheckBox::DrawFloor)->isChecked());
+}
+
+TEST_F(ScriptForm, ScriptAndRobotTestStopEachOther) {
+    form->Btn_RBT_Test->click();
+    ASSERT_TRUE(form->robotTestTimer().isActive());
+    ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
+    EXPECT_FALSE(form->robotTestTimer().isActive());
+    EXPECT_FALSE(form->state().RbtTestOn);
+    EXPECT_EQ(form->Btn_RBT_Test->text(), QStringLiteral("RBT Test Start"));
+
+    form->Btn_RBT_Test->click();
+    EXPECT_TRUE(form->robotTestTimer().isActive());
+    EXPECT_FALSE(form->scriptTimer().isActive());
+    EXPECT_FALSE(form->scriptLoaded());
+}
+
+TEST_F(ScriptForm, DroppedScriptPlaysABadOneOnlySaysWhy) {
+    drop(write("tiny.yaml", kTiny));
+    EXPECT_TRUE(form->scriptTimer().isActive());
+    EXPECT_TRUE(messages.isEmpty());
+    form->stopScript();
+
+    const int before = bar(TrackBar::RBT_R1Axis)->value();
+    const QString bad = write("bad.yaml", "steps:\n- move: {Tkb_RBT_R1Axis: 2}\n  seconds: 1\n");
+    drop(bad);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front(), QStringLiteral("The script cannot be played:\n") + bad +
+                                    QStringLiteral(":2:26: value 2 out of range for "
+                                                   "Tkb_RBT_R1Axis: expected -1.00 to 1.00"));
+    EXPECT_FALSE(form->scriptTimer().isActive());
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), before);
+
+    EXPECT_FALSE(form->playScript(dir.filePath(QStringLiteral("missing.yaml"))));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.back().endsWith(
+        QStringLiteral("missing.yaml: cannot open the script: No such file or directory")))
+        << qPrintable(messages.back());
+}
