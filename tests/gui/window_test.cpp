@@ -5,6 +5,8 @@
 
 #include <QSlider>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 using namespace kelvane;
@@ -102,4 +104,28 @@ TEST(Window, AWrappedGlInterfaceDrawsTheSamePicture) {
     EXPECT_EQ(wrapped, plain);
     form.close();
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+// Another X client destroys the window while the robot test draws into it (a session ending,
+// `xdotool windowclose`): drawing stops at once and the viewer closes instead of crashing
+// inside the GL driver.
+TEST(Window, DestroyedByAnotherClientWhileDrawingEndsCleanly) {
+    TForm1 form;
+    ASSERT_TRUE(showAndSettle(form));
+    form.Btn_RBT_TestClick();
+    const auto before = form.frameCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameCount() > before + 3; }, 3000));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_destroy_window(other, static_cast<xcb_window_t>(form.winId()));
+    xcb_flush(other);
+    xcb_disconnect(other);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+    EXPECT_TRUE(form.view()->nativeGone());
+    EXPECT_FALSE(form.robotTestTimer().isActive());
+    const auto after = form.frameCount();
+    QTest::qWait(200); // no timer is left to draw
+    EXPECT_EQ(form.frameCount(), after);
 }
