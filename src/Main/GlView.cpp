@@ -49,9 +49,11 @@ xcb_connection_t* xcbConnection() {
 bool GlView::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (gone_ || type != "xcb_generic_event_t" || !handle()) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
-        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == winId())
-        markGone();
+    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
+    // The view, or the window it is embedded in: destroying that takes the view with it.
+    const auto destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+    for (const QWindow* w = this; w; w = w->parent())
+        if (w->handle() && destroyed == w->winId()) markGone();
     return false;
 }
 

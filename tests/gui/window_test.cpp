@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace kelvane;
@@ -118,8 +120,11 @@ TEST(Window, DestroyedByAnotherClientWhileDrawingEndsCleanly) {
 
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
-    xcb_destroy_window(other, static_cast<xcb_window_t>(form.winId()));
-    xcb_flush(other);
+    // Checked, so the server has done it before the test goes on.
+    const auto cookie = xcb_destroy_window_checked(other, static_cast<xcb_window_t>(form.winId()));
+    xcb_generic_error_t* error = xcb_request_check(other, cookie);
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
     xcb_disconnect(other);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
