@@ -27,6 +27,9 @@ trap 'rm -rf "$cycle" "$runtime"' EXIT
 "$snap" --sequence "$cycle" "${half[@]}" "${close[@]}" Tkb_X_Shift=-20 Chk_RBT_Test_Rotate=0
 for tick in 10 26 38 54; do cp "$cycle/frame-$tick.png" "docs/test-$tick.png"; done
 
+# The pick-and-place example as an animated picture for the guide.
+"$snap" --quiet --script share/examples/pick-and-place.yaml --video docs/pick-and-place.gif "${half[@]}"
+
 # The window as it looks with the control panel unfolded.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
 xvfb-run -a -s '-screen 0 1280x1024x24' "$build/bench/window_shot" docs/window.png --unfold

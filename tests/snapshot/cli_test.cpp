@@ -215,6 +215,13 @@ TEST_F(SnapshotCli, ScriptSequenceWritesOnePictureATickOfOnePass) {
     EXPECT_EQ(readPng((dir / "out/frame-02.png").string()).rgb,
               readPng((dir / "end.png").string()).rgb);
 
+    // The same pass as a video: written whole, nothing left beside it.
+    r = run({"--script", "s.yaml", "--video", "s.gif", "--size", "64x48"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(dir / "s.gif"), 0u);
+    EXPECT_EQ(files().count("s.gif"), 1u);
+    EXPECT_EQ(files().size(), 7u); // s.yaml, out and its 3 frames, end.png, s.gif
+
     // A bad script: its located message, and no directory made.
     { std::ofstream(dir / "bad.yaml") << "steps:\n- wait: soon\n"; }
     r = run({"--script", "bad.yaml", "--sequence", "none"});
