@@ -249,41 +249,22 @@ int OutputFile::streamFd() {
 
 void OutputFile::commitWritten() {
     streamPath();
-    switch (kind_) {
-    case Kind::Direct:
-    case Kind::Replace: {
-        // What the writer wrote is already in place (or in the temporary): nothing to add.
-        if (kind_ == Kind::Replace || ownsFd_) {
-            const int fd = fd_;
-            fd_ = -1;
-            if (kind_ == Kind::Replace) {
-                syncAndClose(fd, shown_);
-                SignalHold hold;
-                if (::rename(temp_.c_str(), target_.c_str()) != 0)
-                    throw Error(systemError("write", shown_, errno));
-                spare(registered_);
-                temp_.clear();
-            } else if (::close(fd) != 0) {
-                throw Error(systemError("write", shown_, errno));
-            }
-        }
+    if (kind_ != Kind::InPlace) {
+        // What the writer wrote is already in place, or in the temporary: nothing to add.
+        commit({});
         return;
     }
-    case Kind::InPlace: {
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t chunk[65536];
-        for (off_t at = 0;;) {
-            const ssize_t n = ::pread(streamFd_, chunk, sizeof chunk, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw Error(systemError("write", shown_, errno));
-            if (n == 0) break;
-            bytes.insert(bytes.end(), chunk, chunk + n);
-            at += n;
-        }
-        commit(bytes);
-        return;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(streamFd_, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Error(systemError("write", shown_, errno));
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        at += n;
     }
-    }
+    commit(bytes);
 }
 
 void OutputFile::commit(std::span<const std::uint8_t> bytes) {
