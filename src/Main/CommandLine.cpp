@@ -8,21 +8,18 @@
 #include <cstdio>
 
 namespace kelvane {
+namespace {
 
-CommandLine readCommandLine(int argc, char* argv[]) {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-
-    QCommandLineParser parser;
+// The viewer's options, and the toolkit's own, which are let through to it.
+void defineOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Draws wafer-transfer robots in real time. With a motion script, opens "
                        "the window and plays it: Space pauses and resumes, Escape stops."));
     // Qt's own options are written with one dash; reading those as long options lets them
     // through to the toolkit (-platform, -style, ...) instead of calling them unknown.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     for (const char* name :
          {"platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet",
           "session", "display", "geometry", "qwindowgeometry", "qwindowtitle", "qwindowicon"}) {
@@ -38,6 +35,24 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("script"),
                                  QStringLiteral("A motion script (YAML) to play."),
                                  QStringLiteral("[SCRIPT.yaml]"));
+}
+
+// Usage or version on standard output; a write that fails (a full disk, a closed pipe) is an
+// error.
+int print(const QString& text) {
+    if (std::fputs(qPrintable(text), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "kelvane: cannot write to standard output\n");
+    return 2;
+}
+
+} // namespace
+
+CommandLine readCommandLine(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    defineOptions(parser);
 
     CommandLine out;
     if (!parser.parse(args)) {
@@ -47,17 +62,15 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         out.exitCode = 2;
         return out;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         // The program's name is only known to the parser once the toolkit runs.
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("kelvane"));
-        std::fputs(qPrintable(text), stdout);
-        out.exitCode = 0;
+        out.exitCode = print(text);
         return out;
     }
-    if (parser.isSet(version)) {
-        std::printf("kelvane %s\n", KELVANE_VERSION);
-        out.exitCode = 0;
+    if (parser.isSet(QStringLiteral("version"))) {
+        out.exitCode = print(QStringLiteral("kelvane %1\n").arg(QStringLiteral(KELVANE_VERSION)));
         return out;
     }
     const QStringList positional = parser.positionalArguments();

@@ -197,4 +197,12 @@ TEST(Startup, CommandLineAnswersWithoutADisplay) {
         EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << qPrintable(o.out);
         EXPECT_EQ(o.err, QString::fromUtf8(c.err));
     }
+    // Usage that cannot be written is an error, not a success.
+    QProcess full;
+    full.setProcessEnvironment(env);
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(KELVANE_BINARY), {QStringLiteral("--help")});
+    const Outcome o = finish(full, 20000);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, QStringLiteral("kelvane: cannot write to standard output\n"));
 }
