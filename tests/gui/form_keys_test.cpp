@@ -36,7 +36,9 @@ class Keys : public ShownForm {
     }
     void unfold() {
         box(C::ShowDetail)->setChecked(true);
-        QTest::qWait(150); // the redraw of the resized view
+        // The unfolded panel laid out, and the resized view's redraw done.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->bottomPanel()->height() > 40 && !form->drawTimer().isActive(); }));
     }
     std::uint64_t wheel(int angleDelta) {
         return framesOf([&] {
