@@ -84,7 +84,10 @@ std::string usage() {
            "  -h, --help         show this text\n"
            "\n"
            "Example:\n"
-           "  kelvane-snapshot -o arms.png Tkb_RBT_R1Axis=100 Chk_RBT_R1_Wafer=1\n"
+           "  kelvane-snapshot -o arms.png " +
+           controlInfo(TrackBar::RBT_R1Axis).name + "=100 " +
+           controlInfo(CheckBox::RBT_R1_Wafer).name +
+           "=1\n"
            "\n" +
            settingNames();
 }

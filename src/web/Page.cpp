@@ -149,6 +149,8 @@ std::string controlTableJson() {
     j.open('{');
     j.field("tickMs", robot_test::kIntervalMs);
     j.field("textField", textFieldInfo().name);
+    // The "Back Color:" caption of the top strip belongs to this swatch.
+    j.field("backSwatch", controlInfo(Swatch::Color_Back).name);
     j.key("groups").open('[');
     for (int g = 0; g < kGroupCount; ++g) {
         const GroupInfo& info = groupInfo(static_cast<Group>(g));
