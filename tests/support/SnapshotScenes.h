@@ -25,6 +25,10 @@ inline const std::vector<SnapshotScene>& snapshotScenes() {
         {"label_z", {"Cmb_TextDir=Z", "Tkb_X_Angle=600"}},
         {"label_locked", {"Chk_TextDir_Lock=1", "Tkb_Z_Angle=450", "Cmb_TextSize=M"}},
         {"floor_off", {"Chk_DrawFloor=0", "Tkb_X_Angle=300"}},
+        // The orthographic projection, with its own zoom range, over the robot grid.
+        {"ortho_grid",
+         {"Chk_Ortho=1", "Tkb_Zoom=250", "Chk_RBT_MultiDraw=1", "Chk_RBT_DualArm=1",
+          "Tkb_RBT_R1Axis=60"}},
         {"frames_unlit",
          {"Chk_DrawFill=0", "Chk_Light1=0", "Chk_Light2=0", "Shp_Color_Back=#203040",
           "Shp_Color_Frame=#E0E0E0", "Tkb_X_Angle=300"}},
