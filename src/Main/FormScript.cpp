@@ -6,6 +6,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -41,7 +42,7 @@ void TForm1::setUpScripts() {
 }
 
 bool TForm1::playScript(const QString& fileName) {
-    auto loaded = script::loadScript(fileName.toStdString());
+    auto loaded = script::loadScript(QFile::encodeName(fileName).toStdString());
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         if (messageBox)
             messageBox(QStringLiteral("The script cannot be played:\n") +

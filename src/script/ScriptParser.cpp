@@ -1,5 +1,7 @@
 #include "script/ScriptParser.h"
 
+#include "state/Messages.h"
+
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
@@ -23,8 +25,6 @@ struct Problem {
     int line, column;
     std::string message;
 };
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // Line and column (in characters) of a byte offset.
 Problem problemAt(std::string_view text, std::size_t offset, std::string message) {

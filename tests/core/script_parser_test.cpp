@@ -113,6 +113,9 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
          "s.yaml:2:9: unknown control 'chk_light1'; did you mean 'Chk_Light1'?"},
         {"settings: {Shp_Colour_Back: '#000000'}\nsteps: [wait: 1]\n",
          "s.yaml:1:12: unknown control 'Shp_Colour_Back'; did you mean 'Shp_Color_Back'?"},
+        // What the script holds is shown escaped: no terminal control reaches the screen.
+        {"steps:\n- set: {\"Tkb_\\e[2J\": 1}\n",
+         "s.yaml:2:9: unknown control 'Tkb_\\x1B[2J'; did you mean 'Tkb_Zoom'?"},
         {"steps:\n- move: {Chk_Light1: 1}\n  seconds: 1\n",
          "s.yaml:2:10: Chk_Light1 cannot move: only track bars (Tkb_...) move over time; change "
          "it with set"},
