@@ -123,7 +123,7 @@ class ArrayGl : public GlApi {
     virtual void submit(const ArrayFrame&) {}
 
   private:
-    struct Corner { // a vertex as issued, in eye coordinates
+    struct Corner { // a vertex as given, in eye coordinates
         float eye[4];
         float normal[3];
         float color[4];

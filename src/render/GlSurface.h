@@ -1,6 +1,6 @@
 #pragma once
 // Where GL draws: a window's context, an offscreen buffer. It is separate from GlApi, which
-// only issues the calls, so any GlApi (also one that wraps another) draws on any surface.
+// only makes the calls, so any GlApi (also one that wraps another) draws on any surface.
 
 namespace kelvane {
 

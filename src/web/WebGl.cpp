@@ -25,7 +25,7 @@ uniform bool uLightOn[2];
 uniform vec4 uLightPos[2];
 uniform vec4 uLightAmb[2];
 uniform vec4 uLightDiff[2];
-uniform vec4 uLightSpec[2];
+uniform vec4 uLightSpecular[2];
 uniform vec4 uModelAmbient;
 uniform vec4 uMatAmbient;
 uniform vec4 uMatSpecular;
@@ -56,7 +56,7 @@ void main() {
         c += uLightAmb[i].rgb * uMatAmbient.rgb + d * uLightDiff[i].rgb * aColor.rgb;
         if (d > 0.0) {
             float s = max(dot(aNormal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
-            c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) * uLightSpec[i].rgb *
+            c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) * uLightSpecular[i].rgb *
                  uMatSpecular.rgb;
         }
     }
@@ -123,7 +123,11 @@ bool WebGl::prepare() {
     failed_ = true; // one message, not one a frame
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
+    if (!vs || !fs) {
+        glDeleteShader(vs); // zero is ignored
+        glDeleteShader(fs);
+        return false;
+    }
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -147,10 +151,10 @@ bool WebGl::prepare() {
     program_ = p;
     failed_ = false;
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u_ = {at("uProjection"),  at("uViewport"),     at("uLighting"),   at("uLineSmooth"),
-          at("uLightOn"),     at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),
-          at("uLightSpec"),   at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),
-          at("uMatEmission"), at("uShininess")};
+    u_ = {at("uProjection"),    at("uViewport"),     at("uLighting"),   at("uLineSmooth"),
+          at("uLightOn"),       at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),
+          at("uLightSpecular"), at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),
+          at("uMatEmission"),   at("uShininess")};
     glGenBuffers(1, &buffer_);
     glDisable(GL_DITHER); // desktop GL on 8-bit channels does not dither either
     return true;
@@ -169,7 +173,7 @@ void WebGl::apply(const ArrayDrawState& s) {
     glUniform1i(u_.lighting, s.lighting);
     glUniform1i(u_.lineSmooth, s.lineSmooth);
     GLint on[2];
-    float pos[8], amb[8], diff[8], spec[8];
+    float pos[8], amb[8], diff[8], specular[8];
     for (int i = 0; i < 2; ++i) {
         const ArrayLight& l = s.lights[i];
         on[i] = l.enabled;
@@ -177,14 +181,14 @@ void WebGl::apply(const ArrayDrawState& s) {
             pos[i * 4 + k] = l.position[k];
             amb[i * 4 + k] = l.ambient[k];
             diff[i * 4 + k] = l.diffuse[k];
-            spec[i * 4 + k] = l.specular[k];
+            specular[i * 4 + k] = l.specular[k];
         }
     }
     glUniform1iv(u_.lightOn, 2, on);
     glUniform4fv(u_.lightPos, 2, pos);
     glUniform4fv(u_.lightAmb, 2, amb);
     glUniform4fv(u_.lightDiff, 2, diff);
-    glUniform4fv(u_.lightSpec, 2, spec);
+    glUniform4fv(u_.lightSpecular, 2, specular);
     glUniform4fv(u_.modelAmbient, 1, s.modelAmbient.data());
     glUniform4fv(u_.matAmbient, 1, s.materialAmbient.data());
     glUniform4fv(u_.matSpecular, 1, s.materialSpecular.data());

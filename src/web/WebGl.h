@@ -25,7 +25,7 @@ class WebGl final : public ArrayGl {
     bool failed_ = false;
     struct Uniforms {
         int projection, viewport, lighting, lineSmooth, lightOn, lightPos, lightAmb, lightDiff,
-            lightSpec, modelAmbient, matAmbient, matSpecular, matEmission, shininess;
+            lightSpecular, modelAmbient, matAmbient, matSpecular, matEmission, shininess;
     } u_{};
 };
 
