@@ -3,17 +3,17 @@
 #include "snapshot/Image.h"
 #include "state/Messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -486,8 +486,8 @@ OutputFolder::~OutputFolder() {
 
 void OutputFolder::write(std::size_t index, std::span<const std::uint8_t> bytes) {
     const std::string shown = dir_ + names_.at(index);
-    const int fd = ::open((temp_ + names_[index]).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        ::open((temp_ + names_[index]).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw Error(systemError("write", shown, errno));
     try {
         takeOwnerAndMode(fd, old_[index] ? &*old_[index] : nullptr, shown);
@@ -561,7 +561,7 @@ void OutputFolder::commit() {
         kept[i] = ::link((dir_ + names_[i]).c_str(), (temp_ + "old-" + names_[i]).c_str()) == 0;
         fresh[i] = !kept[i] && errno == ENOENT;
     }
-    std::vector<bool> staleKept(stale_.size(), false), staleGone(stale_.size(), false);
+    std::vector<bool> staleGone(stale_.size(), false); // and kept for putting back
     auto undo = [&] {
         for (std::size_t j = 0; j < names_.size(); ++j) {
             if (!moved[j]) continue;
@@ -595,9 +595,11 @@ void OutputFolder::commit() {
     // Frames of an older, longer set that this one does not have go too.
     for (std::size_t j = 0; j < stale_.size(); ++j) {
         const std::string old = dir_ + stale_[j];
-        staleKept[j] = ::link(old.c_str(), (temp_ + "old-" + stale_[j]).c_str()) == 0;
-        if (!staleKept[j] || ::unlink(old.c_str()) != 0) fail(stale_[j], errno);
-        staleGone[j] = true;
+        // Without a link to put it back (another user's file may refuse one) it goes anyway:
+        // only a failed in-place rewrite could still call the set back.
+        const bool kept = ::link(old.c_str(), (temp_ + "old-" + stale_[j]).c_str()) == 0;
+        if (::unlink(old.c_str()) != 0) fail(stale_[j], errno);
+        staleGone[j] = kept;
     }
     for (InPlace& f : inPlace) {
         try {

@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
-#include <utility>
-#include <sys/stat.h>
 #include <span>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace kelvane::snapshot {
@@ -60,9 +60,9 @@ class OutputFile {
     enum class Kind { Direct, InPlace, Replace };
     void makeTemporary(int& fd, std::string& path, int& registered);
     std::optional<std::pair<dev_t, ino_t>> id_; // the file written, when it exists
-    std::string shown_;  // the path as the user gave it
-    std::string target_; // the file the content lands in
-    std::string temp_;   // Replace: the temporary file
+    std::string shown_;                         // the path as the user gave it
+    std::string target_;                        // the file the content lands in
+    std::string temp_;                          // Replace: the temporary file
     Kind kind_ = Kind::Replace;
     int fd_ = -1;
     bool ownsFd_ = true;

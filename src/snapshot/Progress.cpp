@@ -50,9 +50,9 @@ std::string Progress::line(int done, int total, double elapsedSeconds, int width
     char text[64];
     std::snprintf(text, sizeof text, "%d/%d frames", done, total);
     const std::string counts = text;
-    const std::string figures[] = {
-        counts + "  elapsed " + clockTime(elapsedSeconds) + "  remaining " + remaining,
-        counts + "  elapsed " + clockTime(elapsedSeconds), counts};
+    const std::string figures[] = {counts + "  elapsed " + clockTime(elapsedSeconds) +
+                                       "  remaining " + remaining,
+                                   counts + "  elapsed " + clockTime(elapsedSeconds), counts};
     auto bar = [&](int cells) {
         const int filled = total > 0 ? done * cells / total : cells;
         std::string b(static_cast<std::size_t>(filled), '#');

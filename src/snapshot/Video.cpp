@@ -258,8 +258,7 @@ VideoFormat videoFormatOf(const std::string& path, std::string_view named) {
         throw Error("unknown video format " + quoted(named) + ": expected mp4, webm or gif");
     }
     const std::string ext = lowerExtension(path);
-    if (const auto format = ext.empty() ? std::nullopt : formatNamed(ext.substr(1)))
-        return *format;
+    if (const auto format = ext.empty() ? std::nullopt : formatNamed(ext.substr(1))) return *format;
     throw Error("cannot write " + quoted(path) + ": " +
                 (ext.empty() ? std::string("no video format given")
                              : "unknown video format " + quoted(ext)) +
@@ -270,8 +269,9 @@ VideoFormat videoFormatOf(const std::string& path, std::string_view named) {
 std::string videoSizeProblem(VideoFormat format, int width, int height) {
     // H.264 level 5.1, the highest that common players and phones decode, holds at most 36,864
     // macroblocks of 16x16 a frame (4096x2304); larger pictures need level 6, which many refuse.
-    // VP9's encoder needs about 80 bytes a pixel: the same bound keeps it under 1 GiB.
-    // A GIF frame is stored without any such cost.
+    // libvpx's VP9 encoder takes about 140 bytes a pixel: at 8192x8192 the export peaked at
+    // 7.6 GiB, at this bound at 1.3 GiB (and an MP4 at 0.4 GiB). A GIF's cost is the frame
+    // itself and the drawing's (8192x8192 peaks at 1.4 GiB).
     if (format == VideoFormat::Gif) return {};
     const long long blocks = static_cast<long long>((width + 15) / 16) * ((height + 15) / 16);
     if (blocks <= kMaxVideoMacroblocks) return {};

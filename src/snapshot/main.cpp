@@ -1,5 +1,5 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
-#include "script/ScriptParser.h"
+#include "script/ScriptFile.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -46,25 +46,12 @@ ScriptInput readScript(const std::string& path) {
     const std::string shown = standardInput ? "standard input" : path;
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(shown + ": cannot open the script: " + std::strerror(errno));
+        throw Error(kelvane::escaped(shown) + ": cannot open the script: " + std::strerror(errno));
     ScriptInput input;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) input.file = {st.st_dev, st.st_ino};
-    // One byte beyond the limit is enough to know the script is too large.
-    std::string text(kelvane::script::kMaxBytes + 1, '\0');
-    std::size_t size = 0;
-    int err = 0;
-    while (size < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
-        if (n <= 0) break;
-        size += static_cast<std::size_t>(n);
-    }
+    auto parsed = kelvane::script::readScript(fd, shown);
     if (!standardInput) ::close(fd);
-    if (err) throw Error(shown + ": cannot read the script: " + std::strerror(err));
-    text.resize(size);
-    auto parsed = kelvane::script::parseScript(text, shown);
     if (auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
     input.script = std::get<kelvane::script::Script>(std::move(parsed));
     return input;

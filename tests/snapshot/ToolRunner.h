@@ -5,9 +5,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <grp.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,12 +30,12 @@ struct ToolRun {
 
 // How a run is started; the defaults run the tool plainly.
 struct RunSetup {
-    std::string stdoutPath;   // where standard output goes; a scratch file when empty
-    rlim_t fileSizeLimit = 0; // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored; 0: none
-    bool appendToStdout = false;   // standard output continues after what stdoutPath holds
-    bool defaultSigxfsz = false;   // with fileSizeLimit: SIGXFSZ as a shell leaves it
+    std::string stdoutPath;      // where standard output goes; a scratch file when empty
+    rlim_t fileSizeLimit = 0;    // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored; 0: none
+    bool appendToStdout = false; // standard output continues after what stdoutPath holds
+    bool defaultSigxfsz = false; // with fileSizeLimit: SIGXFSZ as a shell leaves it
     std::string stdinPath = "/dev/null";
-    uid_t user = 0;                // run as this user (and its group) when not 0
+    uid_t user = 0;                    // run as this user (and its group) when not 0
     std::vector<std::string> env = {}; // NAME=VALUE added to the environment
 };
 

@@ -39,8 +39,7 @@ TEST_F(SnapshotGuard, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     { std::ofstream(dir / "secret") << "root's file"; }
     fs::create_directory(dir / "frames");
     for (const char* name : {"out.png", "out.gif", "seq"})
-        fs::create_symlink(dir / (std::string(name) == "seq" ? "frames" : "secret"),
-                           shared / name);
+        fs::create_symlink(dir / (std::string(name) == "seq" ? "frames" : "secret"), shared / name);
     for (const char* name : {"out.png", "out.gif", "seq"})
         ASSERT_EQ(::lchown((shared / name).c_str(), kNobody, kNobody), 0);
     const auto before = files();
@@ -159,7 +158,8 @@ TEST_F(SnapshotGuard, AnInterruptedLongSequenceLeavesNothing) {
     { std::ofstream(dir / "long.yaml") << "steps:\n  - wait: 100\n"; }
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        const pid_t pid = start({"--script", "long.yaml", "--sequence", "fresh", "--size", "32x16"});
+        const pid_t pid =
+            start({"--script", "long.yaml", "--sequence", "fresh", "--size", "32x16"});
         std::size_t staged = 0;
         for (int i = 0; i < 3000 && staged < 200; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
