@@ -113,6 +113,7 @@ class TForm1 : public QWidget, private PanelControls {
     std::function<void(const QString& message, QWidget* parent)> messageBox;
     // Reads the script and plays it; when it cannot be read, shows the message and plays nothing.
     bool playScript(const QString& fileName);
+    bool playScriptFile(const QByteArray& path); // a name as the file system holds it
     void playScript(script::Script script);
     void pauseScript(); // or resume
     void stopScript();

@@ -99,3 +99,17 @@ std::string sequenceFrameName(int tick, int count) {
 }
 
 } // namespace kelvane::snapshot
+
+namespace kelvane::snapshot {
+
+bool isSequenceFrameName(std::string_view name) {
+    constexpr std::string_view prefix = "frame-", suffix = ".png";
+    if (name.size() < prefix.size() + 2 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    const std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+} // namespace kelvane::snapshot
