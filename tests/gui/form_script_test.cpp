@@ -162,6 +162,7 @@ TEST_F(ScriptForm, ADropAnywhereOnTheWindowPlaysOrSaysWhyNot) {
     drop(mime, form->view());
     EXPECT_TRUE(form->scriptTimer().isActive()) << qPrintable(messages.join(u'\n'));
     form->stopScript();
+    ::unlink(latin1.constData()); // a name QTemporaryDir cannot remove
 
     // Two files, or an address on the web: taken, and answered with why not.
     QMimeData two, web;

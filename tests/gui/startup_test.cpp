@@ -265,6 +265,7 @@ TEST(Startup, AScriptNamedInAnotherEncodingOpens) {
     EXPECT_EQ(o.exitCode, 2) << qPrintable(o.err);
     EXPECT_TRUE(o.err.contains(QStringLiteral("caf\\xE9.yaml:1:8: expected a list of steps")))
         << qPrintable(o.err);
+    ::unlink(name.constData()); // a name QTemporaryDir cannot remove
 }
 
 // Right after the last client of an X server leaves, the server resets and refuses

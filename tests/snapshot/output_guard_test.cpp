@@ -109,14 +109,21 @@ TEST_F(SnapshotGuard, AScriptIsReadFromAPipe) {
     { std::ofstream(dir / "s.yaml") << script; }
     ASSERT_EQ(run({"--script", "s.yaml", "--sequence", "file", "--size", "16x16"}).status, 0);
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-    std::thread writer([&] { std::ofstream(dir / "pipe") << script; });
-    ToolRun r = run({"--script", "-", "--sequence", "piped", "--size", "16x16"},
-                    RunSetup{"", 0, false, false, (dir / "pipe").string()});
-    writer.join();
-    EXPECT_EQ(r.status, 0) << r.err;
-    for (int tick = 0; tick < 3; ++tick)
-        EXPECT_EQ(slurp(dir / "piped" / numbered(tick, 2)), slurp(dir / "file" / numbered(tick, 2)))
-            << tick;
+    ::signal(SIGPIPE, SIG_IGN); // a tool that ends without reading must not end the test
+    ToolRun r;
+    for (const char* name : {"-", "/dev/fd/0"}) {
+        SCOPED_TRACE(name);
+        std::thread writer([&] { std::ofstream(dir / "pipe") << script; });
+        r = run({"--script", name, "--sequence", "piped", "--size", "16x16"},
+                RunSetup{"", 0, false, false, (dir / "pipe").string()});
+        writer.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (int tick = 0; tick < 3; ++tick)
+            EXPECT_EQ(slurp(dir / "piped" / numbered(tick, 2)),
+                      slurp(dir / "file" / numbered(tick, 2)))
+                << tick;
+        fs::remove_all(dir / "piped");
+    }
 
     { std::ofstream(dir / "bad.yaml") << "steps: 3\n"; }
     r = run({"--script", "-", "--sequence", "bad", "--size", "16x16"},
