@@ -1,6 +1,7 @@
 #include "Main/CommandLine.h"
 
-#include "script/ScriptParser.h"
+#include "script/ScriptFile.h"
+#include "state/Messages.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -56,9 +57,16 @@ CommandLine readCommandLine(int argc, char* argv[]) {
 
     CommandLine out;
     if (!parser.parse(args)) {
+        // The parser's own text would echo the option raw, control characters and all.
+        const QStringList unknown = parser.unknownOptionNames();
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.'))) error.chop(1);
-        std::fprintf(stderr, "kelvane: %s (see --help)\n", qPrintable(error));
+        const std::string text =
+            unknown.isEmpty() ? error.toStdString()
+                              : (unknown.size() == 1 ? "Unknown option " : "Unknown options ") +
+                                    kelvane::quoted(unknown.front().toStdString()) +
+                                    (unknown.size() > 1 ? " and more" : "");
+        std::fprintf(stderr, "kelvane: %s (see --help)\n", text.c_str());
         out.exitCode = 2;
         return out;
     }
@@ -81,7 +89,15 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         return out;
     }
     if (positional.size() == 1) {
-        auto loaded = script::loadScript(positional.front().toLocal8Bit().toStdString());
+        // The name's own bytes: a name that is no text in the locale's encoding (a Latin-1
+        // "caf\xe9.yaml" under UTF-8) would not survive the way through QString.
+        std::string path = positional.front().toLocal8Bit().toStdString();
+        for (int i = argc - 1; i > 0; --i)
+            if (QString::fromLocal8Bit(argv[i]) == positional.front()) {
+                path = argv[i];
+                break;
+            }
+        auto loaded = script::readScriptFile(path);
         if (const auto* error = std::get_if<std::string>(&loaded)) {
             std::fprintf(stderr, "kelvane: %s\n", error->c_str());
             out.exitCode = 2;

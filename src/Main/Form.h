@@ -8,6 +8,7 @@
 #include "script/ScriptPlayer.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
+#include "state/Mouse.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
@@ -53,6 +54,8 @@ class TForm1 : public QWidget, private PanelControls {
 
     const ViewState& state() const { return s_; }
     ViewState& state() { return s_; }
+    const mouse::DragState& drag() const { return drag_; }
+    const robot_test::Progress& robotTest() const { return test_; }
     std::uint64_t frameCount() const { return frames_; }
     GlView* view() const { return glView_; }
     QWidget* viewContainer() const { return Pnl_GL; }
@@ -110,6 +113,7 @@ class TForm1 : public QWidget, private PanelControls {
     std::function<void(const QString& message, QWidget* parent)> messageBox;
     // Reads the script and plays it; when it cannot be read, shows the message and plays nothing.
     bool playScript(const QString& fileName);
+    bool playScriptFile(const QByteArray& path); // a name as the file system holds it
     void playScript(script::Script script);
     void pauseScript(); // or resume
     void stopScript();
@@ -198,6 +202,8 @@ class TForm1 : public QWidget, private PanelControls {
     void setText(const std::string& labelText) override;
 
     ViewState s_;
+    mouse::DragState drag_;
+    robot_test::Progress test_;
     std::unique_ptr<GlApi> gl_;
     std::unique_ptr<GlSurface> ownSurface_; // a surface given from outside
     GlSurface* surface_ = nullptr;          // the one drawn on

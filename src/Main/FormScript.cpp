@@ -2,7 +2,7 @@
 // the window, through the panel's real controls, so each change runs its handler and draws as
 // a user's change would.
 #include "Main/Form.h"
-#include "script/ScriptParser.h"
+#include "script/ScriptFile.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,12 +15,16 @@
 namespace kelvane {
 namespace {
 
-// The one local file a drag carries, or nothing.
-QString droppedFile(const QMimeData* mime) {
+// The name of the one local file a drag carries, as the bytes the file system holds: the
+// address keeps them percent-encoded, also those that are no UTF-8. Empty for anything else.
+QByteArray droppedFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
     const QUrl url = mime->urls().front();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!url.isLocalFile()) return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
+
+bool carriesFiles(const QMimeData* mime) { return mime && mime->hasUrls(); }
 
 } // namespace
 
@@ -39,10 +43,20 @@ void TForm1::setUpScripts() {
     connect(scriptPauseKey_, &QShortcut::activated, this, [this] { pauseScript(); });
     connect(scriptStopKey_, &QShortcut::activated, this, [this] { stopScript(); });
     setAcceptDrops(true);
+    // The view is a window of its own: its drags and drops come here as the form's do.
+    glView_->onDrag = [](QDragMoveEvent* e) {
+        if (carriesFiles(e->mimeData())) e->acceptProposedAction();
+    };
+    glView_->onDrop = [this](QDropEvent* e) { dropEvent(e); };
 }
 
 bool TForm1::playScript(const QString& fileName) {
-    auto loaded = script::loadScript(QFile::encodeName(fileName).toStdString());
+    return playScriptFile(QFile::encodeName(fileName));
+}
+
+bool TForm1::playScriptFile(const QByteArray& path) {
+    // Never waits on the file: a FIFO or a device is refused, not read.
+    auto loaded = script::readScriptFile(path.toStdString());
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         if (messageBox)
             messageBox(QStringLiteral("The script cannot be played:\n") +
@@ -55,7 +69,7 @@ bool TForm1::playScript(const QString& fileName) {
 }
 
 void TForm1::playScript(script::Script script) {
-    if (s_.RbtTestOn) Btn_RBT_TestClick(); // stops the robot test
+    if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
     player_->start(*this);
     for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
@@ -84,17 +98,30 @@ void TForm1::Tim_ScriptTimer() {
     if (player_->finished()) stopScript();
 }
 
+// Anything with files or addresses is taken, wherever on the window it is dropped (the view
+// forwards its drops here), so that what cannot be played says why.
 void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    if (!droppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+    if (carriesFiles(e->mimeData())) e->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* e) {
-    const QString file = droppedFile(e->mimeData());
-    if (file.isEmpty()) return;
+    if (!carriesFiles(e->mimeData())) return;
     e->acceptProposedAction();
+    const QByteArray file = droppedFile(e->mimeData());
     // After the drop has ended: the drag's source need not wait for an error message.
     QMetaObject::invokeMethod(
-        this, [this, file] { playScript(file); }, Qt::QueuedConnection);
+        this,
+        [this, file] {
+            if (file.isEmpty()) {
+                if (messageBox)
+                    messageBox(QStringLiteral("Drop one script file (YAML) from this computer "
+                                              "to play it."),
+                               this);
+                return;
+            }
+            playScriptFile(file);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kelvane

@@ -1,6 +1,7 @@
 #include "Main/GlView.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -114,6 +115,19 @@ void GlView::releaseContext() {
 }
 
 QSize GlView::pixelSize() const { return size() * devicePixelRatio(); }
+
+bool GlView::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (onDrag) onDrag(static_cast<QDragMoveEvent*>(e));
+        return true;
+    case QEvent::Drop:
+        if (onDrop) onDrop(static_cast<QDropEvent*>(e));
+        return true;
+    default: return QWindow::event(e);
+    }
+}
 
 void GlView::exposeEvent(QExposeEvent*) {
     if (isExposed() && onExpose) onExpose();

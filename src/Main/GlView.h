@@ -11,6 +11,8 @@
 #include <memory>
 
 class QOpenGLContext;
+class QDragMoveEvent;
+class QDropEvent;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -47,8 +49,12 @@ class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFil
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
     std::function<void(QWheelEvent*)> onWheel;
+    // Drags entering and moving over the view, and drops on it.
+    std::function<void(QDragMoveEvent*)> onDrag;
+    std::function<void(QDropEvent*)> onDrop;
 
   protected:
+    bool event(QEvent* e) override;
     void exposeEvent(QExposeEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;

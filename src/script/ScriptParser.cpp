@@ -110,7 +110,13 @@ std::size_t deepNesting(std::string_view text) {
                     quote = 0;
                 continue;
             }
-            const bool atStart = p == 0 || std::strchr(" \t[{,:", line[p - 1]) != nullptr;
+            // A quote opens a quoted scalar only where a scalar begins: after a space, a
+            // bracket or a comma, or right after the ':' of a quoted key ("a":'b'). In x:'
+            // it is plain text.
+            const bool afterQuotedKey =
+                p >= 2 && line[p - 1] == ':' && (line[p - 2] == '"' || line[p - 2] == '\'');
+            const bool atStart =
+                p == 0 || std::strchr(" \t[{,", line[p - 1]) != nullptr || afterQuotedKey;
             if (c == '#' && (p == 0 || line[p - 1] == ' ' || line[p - 1] == '\t')) break;
             if ((c == '"' || c == '\'') && atStart) {
                 quote = c;
@@ -122,6 +128,59 @@ std::size_t deepNesting(std::string_view text) {
         }
     }
     return std::string_view::npos;
+}
+
+// The first tab in a line's indentation, before `limit`, or npos. YAML indents with spaces
+// only, and yaml-cpp's own message for a tab says nothing of it.
+std::size_t tabIndentation(std::string_view text, std::size_t limit) {
+    for (std::size_t lineStart = 0; lineStart < text.size() && lineStart <= limit;) {
+        std::size_t p = lineStart;
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) {
+            if (text[p] == '\t') return p;
+            ++p;
+        }
+        const std::size_t end = text.find('\n', lineStart);
+        if (end == std::string_view::npos) break;
+        lineStart = end + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The line of the first comment that starts inside brackets, before `limit`, or 0. Such a
+// comment hides the closing bracket ({Shp_Color_Back: #203040}), and yaml-cpp then complains
+// about whatever comes next.
+int commentInsideBrackets(std::string_view text, std::size_t limit) {
+    int line = 1, flow = 0;
+    char quote = 0;
+    for (std::size_t p = 0; p < text.size() && p < limit; ++p) {
+        const char c = text[p];
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (quote) {
+            if (c == '\\' && quote == '"')
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        const bool afterSpace =
+            p == 0 || text[p - 1] == ' ' || text[p - 1] == '\t' || text[p - 1] == '\n';
+        if (c == '#' && afterSpace) {
+            if (flow > 0) return line;
+            const std::size_t end = text.find('\n', p);
+            if (end == std::string_view::npos) break;
+            p = end - 1;
+        } else if ((c == '"' || c == '\'') && (afterSpace || std::strchr("[{,", text[p - 1]))) {
+            quote = c;
+        } else if (c == '[' || c == '{') {
+            ++flow;
+        } else if ((c == ']' || c == '}') && flow > 0) {
+            --flow;
+        }
+    }
+    return 0;
 }
 
 // Counts the documents of a stream without building them. yaml-cpp reads a token that cannot
@@ -373,7 +432,7 @@ class Reader {
         const long double steps = static_cast<long double>(*number) / info.scale;
         if (!std::isfinite(*number) || std::fabs(steps) > 1e9 ||
             std::llround(steps) < info.minimum || std::llround(steps) > info.maximum)
-            throw problemAt(value, "value " + text + " out of range for " + info.name +
+            throw problemAt(value, "value " + escaped(text) + " out of range for " + info.name +
                                        ": expected " + rangeText(t));
         return static_cast<int>(std::llround(steps));
     }
@@ -439,7 +498,7 @@ class Reader {
                                        quoted(text));
         const double n = std::round(*seconds * kTicksPerSecond);
         if (n < 1)
-            throw problemAt(value, "duration " + text +
+            throw problemAt(value, "duration " + escaped(text) +
                                        " too short: expected at least 0.05 "
                                        "seconds (one tick)");
         if (n > kMaxTicks || ticks_ + static_cast<long long>(n) > kMaxTicks)
@@ -534,8 +593,8 @@ class Reader {
 };
 
 std::string located(const std::string& fileName, const Problem& p) {
-    return fileName + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
-           p.message;
+    return escaped(fileName) + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
+           ": " + p.message;
 }
 
 } // namespace
@@ -556,11 +615,23 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
             throw problemAt(text, deep,
                             "nested deeper than a script needs (at most " +
                                 std::to_string(kMaxDepth) + " levels)");
+        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+            throw problemAt(text, nul, "a NUL byte (0x00) is not allowed in a script");
         const YAML::Node root = [&] {
             try {
                 return onlyDocument(text);
             } catch (const YAML::Exception& e) {
-                throw problemAt(e.mark, "not valid YAML: " + e.msg);
+                const std::size_t at =
+                    e.mark.is_null() ? text.size() : static_cast<std::size_t>(e.mark.pos);
+                if (const std::size_t tab = tabIndentation(text, at); tab != std::string_view::npos)
+                    throw problemAt(text, tab,
+                                    "not valid YAML: a tab indents this line; indent with spaces");
+                std::string message = "not valid YAML: " + e.msg;
+                if (const int line = commentInsideBrackets(text, at))
+                    message += " (the '#' on line " + std::to_string(line) +
+                               " starts a comment, which hides the rest of that line and its "
+                               "closing bracket: put a colour in quotes, \"#RRGGBB\")";
+                throw problemAt(e.mark, message);
             }
         }();
         Reader reader;
@@ -576,11 +647,12 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
 std::variant<Script, std::string> loadScript(const std::string& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                &std::fclose);
-    if (!file) return path + ": cannot open the script: " + std::strerror(errno);
+    if (!file) return escaped(path) + ": cannot open the script: " + std::strerror(errno);
     // One byte beyond the limit is enough to know the file is too large.
     std::string text(kMaxBytes + 1, '\0');
     const std::size_t n = std::fread(text.data(), 1, text.size(), file.get());
-    if (std::ferror(file.get())) return path + ": cannot read the script: " + std::strerror(errno);
+    if (std::ferror(file.get()))
+        return escaped(path) + ": cannot read the script: " + std::strerror(errno);
     text.resize(n);
     return parseScript(text, path);
 }

@@ -15,7 +15,7 @@ std::vector<std::string> frameNames(int frames) {
 } // namespace
 
 PngSequenceWriter::PngSequenceWriter(const std::string& dir, int frames)
-    : folder_(dir, frameNames(frames)) {}
+    : folder_(dir, frameNames(frames), isSequenceFrameName) {}
 
 void PngSequenceWriter::write(const Image& frame) { folder_.write(next_++, encodePng(frame)); }
 

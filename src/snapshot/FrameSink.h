@@ -27,6 +27,7 @@ class PngSequenceWriter final : public FrameSink {
     PngSequenceWriter(const std::string& dir, int frames);
     void write(const Image& frame) override;
     void finish() override;
+    const OutputFolder& folder() const { return folder_; }
 
   private:
     OutputFolder folder_;

@@ -1,33 +1,43 @@
 #include "snapshot/GlBinding.h"
 
-#include <GL/osmesa.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace kelvane::snapshot {
+namespace {
 
-std::string glBindingProblem() {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(&OSMesaCreateContextAttribs), &info) || !info.dli_fname)
-        return "cannot find Mesa's offscreen library in this program";
-    void* osmesa = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (!osmesa) return "cannot open Mesa's offscreen library " + std::string(info.dli_fname);
-    std::string problem;
-    // A few calls of the drawing code, and one that GLU makes on its behalf.
-    for (const char* name : {"glBegin", "glViewport", "glLightfv", "glMultMatrixd"}) {
-        void* own = ::dlsym(osmesa, name);
-        void* bound = ::dlsym(RTLD_DEFAULT, name);
-        if (!own || own != bound) {
-            Dl_info where{};
-            ::dladdr(bound, &where);
-            problem = std::string("the GL call ") + name + " reaches " +
-                      (where.dli_fname ? where.dli_fname : "no library") + " instead of " +
-                      info.dli_fname + "; link Mesa's offscreen library before GL and GLU";
-            break;
-        }
-    }
-    ::dlclose(osmesa);
-    return problem;
+std::string libraryOf(const char* name) {
+    Dl_info where{};
+    void* bound = ::dlsym(RTLD_DEFAULT, name);
+    return bound && ::dladdr(bound, &where) && where.dli_fname ? where.dli_fname : "no library";
+}
+
+} // namespace
+
+std::string glBindingProblem(const std::uint8_t* pixels) {
+    constexpr std::uint8_t kProbe[3] = {51, 102, 153};
+    glClearColor(kProbe[0] / 255.0f, kProbe[1] / 255.0f, kProbe[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, 4.0, 0.0, 4.0); // a scale of 2/4 on x
+    GLdouble matrix[16] = {};
+    glGetDoublev(GL_PROJECTION_MATRIX, matrix);
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glFinish();
+    bool cleared = true;
+    for (int k = 0; k < 3; ++k)
+        cleared = cleared && std::abs(pixels[k] - kProbe[k]) <= 1;
+    if (!cleared || std::abs(matrix[0] - 0.5) > 1e-9)
+        return std::string("the GL calls ") + (cleared ? "GLU makes" : "of this program") +
+               " do not draw into Mesa's offscreen context (glClear is taken from " +
+               libraryOf("glClear") + ", glMultMatrixd from " + libraryOf("glMultMatrixd") +
+               "); link Mesa's offscreen library before GL and GLU";
+    return {};
 }
 
 } // namespace kelvane::snapshot

@@ -9,8 +9,6 @@
 namespace kelvane::snapshot {
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
-    if (const std::string problem = glBindingProblem(); !problem.empty())
-        throw Error("cannot draw offscreen: " + problem);
     // The window asks for RGBA 8-8-8-8 and a 24-bit depth buffer; match it.
     const int attributes[] = {OSMESA_FORMAT,
                               OSMESA_RGBA,
@@ -34,6 +32,12 @@ OffscreenContext::OffscreenContext(int width, int height) : width_(width), heigh
                     std::to_string(height) + " pixels offscreen");
     }
     OSMesaPixelStore(OSMESA_Y_UP, 0); // rows top to bottom, as a picture file holds them
+    if (const std::string problem = glBindingProblem(buffer_.data()); !problem.empty()) {
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+        OSMesaDestroyContext(ctx);
+        context_ = nullptr;
+        throw Error("cannot draw offscreen: " + problem);
+    }
 }
 
 OffscreenContext::~OffscreenContext() {

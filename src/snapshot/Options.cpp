@@ -55,6 +55,8 @@ struct Parser {
                 "no output given: use -o FILE.png, --sequence DIR or --video FILE (see --help)");
         if (outputs > 1)
             throw Error("give only one of -o FILE.png, --sequence DIR and --video FILE");
+        if (!options.format.empty() && options.video.empty())
+            throw Error("--format names the format of --video FILE; give one");
         if (!options.script.empty() && options.sequenceDir.empty() && options.video.empty())
             throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
     }
@@ -74,10 +76,15 @@ std::string usage() {
            "                     DIR/frame-00.png to DIR/frame-87.png\n"
            "  --video FILE       write the robot test's cycle as a video at 20 frames a\n"
            "                     second: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.gif;\n"
-           "                     MP4 rounds an odd width or height up by repeating the edge\n"
+           "                     MP4 rounds an odd width or height up by repeating the edge;\n"
+           "                     MP4 and WebM hold at most 4096x2304 pixels a frame;\n"
+           "                     FILE may be - (standard output), a pipe or a device\n"
+           "  --format FORMAT    the video's format, mp4, webm or gif, for a FILE without\n"
+           "                     that extension (an MP4 to a stream is fragmented)\n"
            "  -q, --quiet        no progress bar (it shows only on a terminal anyway)\n"
            "  --script FILE      with --sequence or --video: play this motion script\n"
-           "                     instead of the robot test, one frame per tick of one pass\n"
+           "                     instead of the robot test, one frame per tick of one pass;\n"
+           "                     - reads it from standard input\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -129,6 +136,11 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--video")) {
             o.video = value("--video");
             if (o.video.empty()) throw Error("the video file name is empty");
+        } else if (is("--format")) {
+            o.format = value("--format");
+            if (o.format != "mp4" && o.format != "webm" && o.format != "gif")
+                throw Error("unknown video format " + quoted(o.format) +
+                            ": expected mp4, webm or gif");
         } else if (arg == "--quiet" || arg == "-q") {
             o.quiet = true;
         } else if (is("--script")) {

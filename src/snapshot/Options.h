@@ -22,6 +22,7 @@ struct Options {
     std::string output;      // -o: one picture
     std::string sequenceDir; // --sequence: one picture per robot-test tick
     std::string video;       // --video: the robot test's cycle as a video
+    std::string format;      // --format: the video's format when its name has no extension
     bool quiet = false;      // --quiet: no progress bar
     std::string script;      // --script: a motion script played for the sequence
     bool help = false;

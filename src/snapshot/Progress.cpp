@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kelvane::snapshot {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kNarrowestBar = 10;
 // Redrawing more often than this only costs time on a slow terminal.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
@@ -21,10 +23,16 @@ std::string clockTime(double seconds) {
     return text;
 }
 
+int terminalWidth(std::FILE* out) {
+    winsize size{};
+    return ::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 } // namespace
 
-Progress::Progress(std::FILE* out, bool enabled, int total, Clock clock)
+Progress::Progress(std::FILE* out, bool enabled, int total, Clock clock, Width width)
     : out_(out), enabled_(enabled), total_(std::max(total, 0)), clock_(std::move(clock)),
+      width_(width ? std::move(width) : Width([out] { return terminalWidth(out); })),
       start_(clock_()), lastDrawn_(start_) {}
 
 Progress::~Progress() {
@@ -34,18 +42,32 @@ Progress::~Progress() {
     }
 }
 
-std::string Progress::line(int done, int total, double elapsedSeconds) {
+std::string Progress::line(int done, int total, double elapsedSeconds, int width) {
     done = std::clamp(done, 0, std::max(total, 0));
-    const int filled = total > 0 ? done * kBarWidth / total : kBarWidth;
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(kBarWidth, '.');
     // The rest at the pace so far; unknown until a frame is done.
     const std::string remaining =
         done > 0 ? clockTime(elapsedSeconds / done * (total - done)) : std::string("--:--");
-    char counts[64];
-    std::snprintf(counts, sizeof counts, "%d/%d frames", done, total);
-    return "[" + bar + "] " + counts + "  elapsed " + clockTime(elapsedSeconds) + "  remaining " +
-           remaining;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d frames", done, total);
+    const std::string counts = text;
+    const std::string figures[] = {counts + "  elapsed " + clockTime(elapsedSeconds) +
+                                       "  remaining " + remaining,
+                                   counts + "  elapsed " + clockTime(elapsedSeconds), counts};
+    auto bar = [&](int cells) {
+        const int filled = total > 0 ? done * cells / total : cells;
+        std::string b(static_cast<std::size_t>(filled), '#');
+        b.resize(static_cast<std::size_t>(cells), '.');
+        return "[" + b + "] ";
+    };
+    if (width <= 0) return bar(kBarWidth) + figures[0];
+    const int room = width - 1; // writing the last column wraps on many terminals
+    for (const std::string& f : figures) {
+        const int cells = std::min(kBarWidth, room - 3 - static_cast<int>(f.size()));
+        if (cells >= kNarrowestBar) return bar(cells) + f;
+    }
+    for (const std::string& f : figures)
+        if (static_cast<int>(f.size()) <= room) return f;
+    return counts.substr(0, static_cast<std::size_t>(std::max(room, 0)));
 }
 
 void Progress::update(int done) {
@@ -56,7 +78,7 @@ void Progress::update(int done) {
     lastDrawn_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     // "\r" returns to the line's start; "\033[K" clears what a longer line left behind.
-    std::fprintf(out_, "\r%s\033[K", line(done, total_, elapsed).c_str());
+    std::fprintf(out_, "\r%s\033[K", line(done, total_, elapsed, width_()).c_str());
     std::fflush(out_);
     drawn_ = true;
     shownDone_ = done;

@@ -12,11 +12,13 @@ namespace kelvane::snapshot {
 class Progress {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Width = std::function<int()>; // the terminal's columns, 0 when unknown
 
-    // Draws to `out` when `enabled`. The clock is injectable for tests.
+    // Draws to `out` when `enabled`, fitted to the terminal's width as it is at each redraw.
+    // The clock and the width are injectable for tests.
     Progress(
         std::FILE* out, bool enabled, int total,
-        Clock clock = [] { return std::chrono::steady_clock::now(); });
+        Clock clock = [] { return std::chrono::steady_clock::now(); }, Width width = {});
     // Ends a line that was drawn but not finished, so that a message after a failure starts
     // on a line of its own.
     ~Progress();
@@ -28,14 +30,17 @@ class Progress {
     // Draws the complete bar and ends its line.
     void finish();
 
-    // The bar's line for these figures, without the carriage return.
-    static std::string line(int done, int total, double elapsedSeconds);
+    // The bar's line for these figures, without the carriage return, shorter than `width`
+    // columns when that is given: a line as wide as the terminal wraps, and every redraw would
+    // then start a new line. A narrow bar, then fewer figures, make it fit.
+    static std::string line(int done, int total, double elapsedSeconds, int width = 0);
 
   private:
     std::FILE* out_;
     bool enabled_;
     int total_;
     Clock clock_;
+    Width width_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
     bool drawn_ = false;

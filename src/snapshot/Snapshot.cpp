@@ -34,12 +34,15 @@ Image renderFrame(const ControlValues& controls, int width, int height, GlApi* g
 }
 
 TickSource robotTestTicks() {
+    auto progress = std::make_shared<robot_test::Progress>();
     return {kSequenceFrames,
-            [](ViewState& state, PanelControls& controls) {
-                state.RbtTestOn = true;
-                robot_test::Start(state, controls);
+            [progress](ViewState&, PanelControls& controls) {
+                progress->On = true;
+                robot_test::Start(*progress, controls);
             },
-            [](ViewState& state, PanelControls& controls) { robot_test::Tick(state, controls); }};
+            [progress](ViewState& state, PanelControls& controls) {
+                robot_test::Tick(*progress, state, controls);
+            }};
 }
 
 TickSource scriptTicks(const script::Script& script) {
@@ -93,6 +96,20 @@ std::string sequenceFrameName(int tick, int count) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%0*d.png", digits, tick);
     return name;
+}
+
+} // namespace kelvane::snapshot
+
+namespace kelvane::snapshot {
+
+bool isSequenceFrameName(std::string_view name) {
+    constexpr std::string_view prefix = "frame-", suffix = ".png";
+    if (name.size() < prefix.size() + 2 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    const std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 } // namespace kelvane::snapshot

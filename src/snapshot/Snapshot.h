@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kelvane::snapshot {
 
@@ -43,5 +44,9 @@ void renderSequence(const ControlValues& controls, int width, int height,
 // The file name of a tick's frame within the sequence directory: frame-00.png, with as many
 // digits as the last of `count` frames needs, so the names sort in order.
 std::string sequenceFrameName(int tick, int count = kSequenceFrames);
+
+// Whether a name is one of a sequence's frames, of any run and length ("frame-" and at least
+// two digits).
+bool isSequenceFrameName(std::string_view name);
 
 } // namespace kelvane::snapshot

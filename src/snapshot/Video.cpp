@@ -1,6 +1,7 @@
 #include "snapshot/Video.h"
 
 #include "snapshot/OutputFile.h"
+#include "state/Messages.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -222,15 +224,61 @@ class GifColors {
 
 } // namespace
 
-VideoFormat videoFormatOf(const std::string& path) {
+namespace {
+
+std::optional<VideoFormat> formatNamed(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "mp4") return VideoFormat::Mp4;
+    if (lower == "webm") return VideoFormat::WebM;
+    if (lower == "gif") return VideoFormat::Gif;
+    return std::nullopt;
+}
+
+// Writes the encoder's output to a descriptor as it comes, without reopening it by a name or
+// seeking: a pipe cannot seek, and a file that standard output appends to must keep what is
+// already in it.
+int writeToDescriptor(void* opaque, std::uint8_t* data, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    for (int done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, static_cast<std::size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+        done += static_cast<int>(n);
+    }
+    return size;
+}
+
+} // namespace
+
+VideoFormat videoFormatOf(const std::string& path, std::string_view named) {
+    if (!named.empty()) {
+        if (const auto format = formatNamed(named)) return *format;
+        throw Error("unknown video format " + quoted(named) + ": expected mp4, webm or gif");
+    }
     const std::string ext = lowerExtension(path);
-    if (ext == ".mp4") return VideoFormat::Mp4;
-    if (ext == ".webm") return VideoFormat::WebM;
-    if (ext == ".gif") return VideoFormat::Gif;
-    throw Error("cannot write '" + path + "': " +
+    if (const auto format = ext.empty() ? std::nullopt : formatNamed(ext.substr(1))) return *format;
+    throw Error("cannot write " + quoted(path) + ": " +
                 (ext.empty() ? std::string("no video format given")
-                             : "unknown video format '" + ext + "'") +
-                "; name the file .mp4 (H.264), .webm (VP9) or .gif");
+                             : "unknown video format " + quoted(ext)) +
+                "; name the file .mp4 (H.264), .webm (VP9) or .gif, or give --format mp4, webm "
+                "or gif");
+}
+
+std::string videoSizeProblem(VideoFormat format, int width, int height) {
+    // H.264 level 5.1, the highest that common players and phones decode, holds at most 36,864
+    // macroblocks of 16x16 a frame (4096x2304); larger pictures need level 6, which many refuse.
+    // libvpx's VP9 encoder takes about 140 bytes a pixel: at 8192x8192 the export peaked at
+    // 7.6 GiB, at this bound at 1.3 GiB (and an MP4 at 0.4 GiB). A GIF's cost is the frame
+    // itself and the drawing's (8192x8192 peaks at 1.4 GiB).
+    if (format == VideoFormat::Gif) return {};
+    const long long blocks = static_cast<long long>((width + 15) / 16) * ((height + 15) / 16);
+    if (blocks <= kMaxVideoMacroblocks) return {};
+    return std::string(format == VideoFormat::Mp4 ? "an MP4" : "a WebM") + " video holds at most " +
+           std::to_string(kMaxVideoMacroblocks * 256) + " pixels a frame (4096x2304), not " +
+           std::to_string(width) + "x" + std::to_string(height) +
+           "; choose a smaller --size, or a GIF";
 }
 
 struct VideoWriter::Encoder {
@@ -249,8 +297,19 @@ struct VideoWriter::Encoder {
     GifColors gifColors;
     std::int64_t frames = 0;
     bool finished = false;
+    bool headerWritten = false;
+    int streamFd = -1; // a stream output: written through `customIo`
+    AVIOContext* customIo = nullptr;
 
     ~Encoder() {
+        // The muxer frees what it keeps between packets (a GIF's last frame) only in its
+        // trailer: a failed export must still end it, though its output is dropped.
+        if (headerWritten && !finished) av_write_trailer(muxer);
+        if (customIo) {
+            av_freep(&customIo->buffer);
+            avio_context_free(&customIo);
+            if (muxer) muxer->pb = nullptr;
+        }
         sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -263,7 +322,7 @@ struct VideoWriter::Encoder {
     }
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw Error("cannot write '" + path + "': " + what);
+        throw Error("cannot write " + quoted(path) + ": " + what);
     }
     void check(int result, const char* what) const {
         if (result < 0) fail(std::string(what) + ": " + avError(result));
@@ -322,18 +381,34 @@ struct VideoWriter::Encoder {
         stream->r_frame_rate = codec->framerate;
         stream->sample_aspect_ratio = codec->sample_aspect_ratio;
 
-        check(avio_open2(&muxer->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr),
-              "cannot open the file");
+        if (file->isStream()) {
+            streamFd = file->streamFd();
+            constexpr int kBufferSize = 1 << 16;
+            auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+            if (!buffer) fail("out of memory");
+            customIo = avio_alloc_context(buffer, kBufferSize, 1, &streamFd, nullptr,
+                                          writeToDescriptor, nullptr);
+            if (!customIo) {
+                av_free(buffer);
+                fail("out of memory");
+            }
+            muxer->pb = customIo;
+            muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+        } else {
+            check(avio_open2(&muxer->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr),
+                  "cannot open the file");
+        }
         AVDictionary* muxOptions = nullptr;
         // The index at the front lets a browser start playing before the whole file is in. A
-        // pipe cannot go back for the index at all: there the index comes in pieces.
-        const bool seekable = ::lseek(file->streamFd(), 0, SEEK_CUR) >= 0;
+        // stream cannot go back for the index at all: there the index comes in pieces.
+        const bool seekable = !file->isStream();
         if (format == VideoFormat::Mp4)
             av_dict_set(&muxOptions, "movflags",
                         seekable ? "+faststart" : "+frag_keyframe+empty_moov+default_base_moof", 0);
         const int header = avformat_write_header(muxer, &muxOptions);
         av_dict_free(&muxOptions);
         check(header, "cannot write the header");
+        headerWritten = true;
 
         frame = av_frame_alloc();
         packet = av_packet_alloc();
@@ -415,18 +490,25 @@ struct VideoWriter::Encoder {
         if (frames == 0) fail("no frames to write");
         check(avcodec_send_frame(codec, nullptr), "encoding failed");
         drain();
+        finished = true; // the trailer is written once, even when it fails
         check(av_write_trailer(muxer), "write failed");
-        check(avio_closep(&muxer->pb), "write failed");
+        if (customIo) {
+            avio_flush(customIo);
+            check(customIo->error, "write failed");
+        } else {
+            check(avio_closep(&muxer->pb), "write failed");
+        }
         file->commitWritten();
-        finished = true;
     }
 };
 
-VideoWriter::VideoWriter(const std::string& path, int width, int height)
+VideoWriter::VideoWriter(const std::string& path, int width, int height, std::string_view format)
     : encoder_(std::make_unique<Encoder>()) {
     Encoder& e = *encoder_;
     e.path = path;
-    e.format = videoFormatOf(path);
+    e.format = videoFormatOf(path, format);
+    if (const std::string problem = videoSizeProblem(e.format, width, height); !problem.empty())
+        e.fail(problem);
     e.width = width;
     e.height = height;
     const bool even = e.format == VideoFormat::Mp4;

@@ -8,11 +8,13 @@
 //   .gif   an endlessly looping GIF at the exact size, each frame with its own 256 colours
 //          chosen from the frame (median cut), without dithering.
 // The video goes to a temporary file beside the target and is renamed over it by finish();
-// a writer destroyed before that, or a failure, leaves no file behind.
+// a writer destroyed before that, or a failure, leaves no file behind. A stream (a pipe,
+// standard output, a device) is written as it comes; an MP4 there is fragmented.
 #include "snapshot/FrameSink.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kelvane::snapshot {
 
@@ -20,14 +22,21 @@ inline constexpr int kVideoFrameRate = 20; // the robot test's ticks a second
 
 enum class VideoFormat { Mp4, WebM, Gif };
 
-// The format that `path`'s extension names (in any case). Throws Error for any other.
-VideoFormat videoFormatOf(const std::string& path);
+// The format `named` (mp4, webm or gif, as --format gives it) or else the one that `path`'s
+// extension names (in any case). Throws Error for any other, and for a name without either.
+VideoFormat videoFormatOf(const std::string& path, std::string_view named = {});
+
+// The most 16x16 blocks a frame of an MP4 or WebM video may hold (4096x2304 pixels).
+inline constexpr long long kMaxVideoMacroblocks = 36864;
+
+// Why a video of this format cannot have this size, or empty.
+std::string videoSizeProblem(VideoFormat format, int width, int height);
 
 class VideoWriter final : public FrameSink {
   public:
     // Throws Error when the format is unknown, its encoder is missing or the file cannot be
     // made.
-    VideoWriter(const std::string& path, int width, int height);
+    VideoWriter(const std::string& path, int width, int height, std::string_view format = {});
     ~VideoWriter() override;
 
     // `frame` must have the size given at construction.

@@ -80,8 +80,9 @@ TEST(ScriptParser, LoopIsOptionalAndSettingsToo) {
 }
 
 TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* message;
     };
     const Case cases[] = {
@@ -175,14 +176,24 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
         {"steps:\n- wait: 1800\n- wait: 1800\n- wait: 0.05\n",
          "s.yaml:4:9: the script's motion goes beyond one hour here (at most 72000 ticks"},
         {"steps:\n- wait: 1e300\n", "s.yaml:2:9: the script's motion goes beyond one hour"},
+        // Hints where yaml-cpp's own words mislead: a '#' inside brackets, tabs, a NUL byte.
+        {"steps:\n  - set: {Chk_RBT_R1_Wafer: true, Shp_Color_RBT_Body: #C8D8F0}\n"
+         "  - move: {Tkb_RBT_ZAxis: 0.03}\n    seconds: 0.3\n",
+         "(the '#' on line 2 starts a comment, which hides the rest of that line and its "
+         "closing bracket: put a colour in quotes, \"#RRGGBB\")"},
+        {"steps:\n\t- wait: 1\n",
+         "s.yaml:2:1: not valid YAML: a tab indents this line; indent with spaces"},
+        {"steps:\n  - wait: 1\n  \t- wait: 2\n", "s.yaml:3:3: not valid YAML: a tab indents"},
+        {"steps:\n- wait: 1\n\n  \0\n"sv, "s.yaml:4:3: a NUL byte (0x00) is not allowed"},
         // Text that is no UTF-8.
         {"steps:\n- set: {Edt_TextData: \"ab\xC3(\"}\n",
          "s.yaml:2:26: not UTF-8 text: byte 0xC3 is no valid UTF-8 here"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(errorOf(c.text).find(c.message), std::string::npos)
+        EXPECT_NE(errorOf(std::string(c.text)).find(c.message), std::string::npos)
             << "script:\n"
-            << c.text << "\ngot:      " << errorOf(c.text) << "\nexpected: " << c.message;
+            << c.text << "\ngot:      " << errorOf(std::string(c.text))
+            << "\nexpected: " << c.message;
 }
 
 TEST(ScriptParser, RefusesWhatIsTooLargeOrTooDeep) {
@@ -220,6 +231,30 @@ TEST(ScriptParser, RefusesWhatIsTooLargeOrTooDeep) {
         EXPECT_NE(error.find(c.message), std::string::npos)
             << "got: " << error.substr(0, 200) << "\nexpected: " << c.message;
     }
+}
+
+TEST(ScriptParser, EchoedValuesAreCut) {
+    // A number of half a million digits makes a message of one short line.
+    const std::string digits(500000, '7');
+    for (const std::string& text :
+         {"steps:\n- set: {Tkb_Trans: " + digits + "}\n", "steps:\n- wait: 0.00" + digits + "\n"}) {
+        const std::string error = errorOf(text);
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+        EXPECT_NE(error.find("... (500"), std::string::npos) << error.substr(0, 300);
+    }
+}
+
+TEST(ScriptParser, APlainColonQuoteOpensNoQuote) {
+    // x:' is plain text: the nesting after it is still counted.
+    const std::string deep = "settings: {Edt_TextData: x:'}\nsteps: " + std::string(100000, '[');
+    EXPECT_NE(errorOf(deep).find("s.yaml:2:23: nested deeper than a script needs"),
+              std::string::npos)
+        << errorOf(deep);
+    EXPECT_EQ(
+        std::get<Script>(parseScript("settings: {Edt_TextData: x:'}\nsteps: [wait: 1]\n", "s.yaml"))
+            .settings.front()
+            .text,
+        "x:'");
 }
 
 TEST(ScriptParser, FilesMissingOrUnreadableNameTheFile) {

@@ -3,11 +3,15 @@
 #include "gui/form_fixture.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvane;
 using namespace kelvane::test;
@@ -28,15 +32,22 @@ class ScriptForm : public ShownForm {
         return path;
     }
 
-    void drop(const QString& path) {
+    void drop(const QString& path, QObject* target = nullptr) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
+        drop(mime, target);
+    }
+    // Drops onto the form, or onto a part of it such as the view.
+    void drop(QMimeData& mime, QObject* target = nullptr) {
+        if (!target) target = form.get();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(target, &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &event);
+        event.setAccepted(false);
+        QCoreApplication::sendEvent(target, &event);
         EXPECT_TRUE(event.isAccepted());
         QCoreApplication::processEvents(); // the drop plays once it has ended
     }
@@ -103,7 +114,7 @@ TEST_F(ScriptForm, ScriptAndRobotTestStopEachOther) {
     ASSERT_TRUE(form->robotTestTimer().isActive());
     ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
     EXPECT_FALSE(form->robotTestTimer().isActive());
-    EXPECT_FALSE(form->state().RbtTestOn);
+    EXPECT_FALSE(form->robotTest().On);
     EXPECT_EQ(form->Btn_RBT_Test->text(), QStringLiteral("RBT Test Start"));
 
     form->Btn_RBT_Test->click();
@@ -133,4 +144,49 @@ TEST_F(ScriptForm, DroppedScriptPlaysABadOneOnlySaysWhy) {
     EXPECT_TRUE(messages.back().endsWith(
         QStringLiteral("missing.yaml: cannot open the script: No such file or directory")))
         << qPrintable(messages.back());
+}
+
+TEST_F(ScriptForm, ADropAnywhereOnTheWindowPlaysOrSaysWhyNot) {
+    // The view is a window of its own inside the form.
+    drop(write("tiny.yaml", kTiny), form->view());
+    EXPECT_TRUE(form->scriptTimer().isActive());
+    EXPECT_TRUE(messages.isEmpty());
+    form->stopScript();
+
+    // A name that is no UTF-8, as a file manager sends it: percent-encoded bytes.
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.yaml";
+    std::ofstream(latin1.toStdString()) << kTiny;
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"),
+                 "file://" + latin1.toPercentEncoding("/") + "\r\n");
+    drop(mime, form->view());
+    EXPECT_TRUE(form->scriptTimer().isActive()) << qPrintable(messages.join(u'\n'));
+    form->stopScript();
+
+    // Two files, or an address on the web: taken, and answered with why not.
+    QMimeData two, web;
+    two.setUrls(
+        {QUrl::fromLocalFile(write("a.yaml", kTiny)), QUrl::fromLocalFile(write("b.yaml", kTiny))});
+    web.setUrls({QUrl(QStringLiteral("https://example.org/s.yaml"))});
+    for (QMimeData* m : {&two, &web}) {
+        messages.clear();
+        drop(*m);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Drop one script file")));
+        EXPECT_FALSE(form->scriptTimer().isActive());
+    }
+}
+
+TEST_F(ScriptForm, AFileThatIsNoRegularFileIsRefusedAtOnce) {
+    // A FIFO without a writer would hold the window for ever.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.yaml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path(), QStringLiteral("/dev/null")}) {
+        messages.clear();
+        EXPECT_FALSE(form->playScript(path));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().contains(QStringLiteral(", not a file")))
+            << qPrintable(messages.front());
+    }
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("a device")));
 }

@@ -1,14 +1,21 @@
 // The viewer binary itself: its answers when it cannot show anything, and a clean end.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include "Main/Startup.h"
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,6 +101,7 @@ TEST(Startup, ClearMessagesInsteadOfACrash) {
         const char* what;
         std::vector<std::pair<const char*, const char*>> set; // a null value unsets
         const char* message;
+        QStringList args = {};
     };
     const Case cases[] = {
         {"no display", {{"DISPLAY", nullptr}}, "no display is available"},
@@ -105,6 +113,22 @@ TEST(Startup, ClearMessagesInsteadOfACrash) {
         {"a platform without windows",
          {{"QT_QPA_PLATFORM", "offscreen"}},
          "'offscreen' platform, which shows no window"},
+        // Every spelling Qt takes, judged by what Qt would pick.
+        {"windowless first in a list",
+         {{"QT_QPA_PLATFORM", "offscreen;xcb"}},
+         "'offscreen' platform, which shows no window"},
+        {"in capitals", {{"QT_QPA_PLATFORM", "Minimal"}}, "'minimal' platform"},
+        {"an argument with two dashes",
+         {},
+         "-platform selects Qt's 'offscreen' platform",
+         {QStringLiteral("--platform"), QStringLiteral("offscreen")}},
+        {"the display argument",
+         {},
+         "on display ':stale' (-display",
+         {QStringLiteral("-display"), QStringLiteral(":stale")}},
+        {"a value with controls",
+         {{"DISPLAY", ":87\x1b[2J\x07"}},
+         "no X server answers on display ':87\\x1B[2J\\x07'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +143,7 @@ TEST(Startup, ClearMessagesInsteadOfACrash) {
         }
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KELVANE_BINARY), {});
+        p.start(QStringLiteral(KELVANE_BINARY), c.args);
         const Outcome o = finish(p, 20000);
         EXPECT_EQ(o.status, QProcess::NormalExit) << qPrintable(o.err);
         EXPECT_EQ(o.exitCode, 2) << qPrintable(o.err);
@@ -189,6 +213,20 @@ TEST(Startup, CommandLineAnswersWithoutADisplay) {
          2,
          "",
          "kelvane: give one script at most, not 2 (see --help)\n"},
+        // What is echoed is escaped: no control reaches the terminal.
+        {{QStringLiteral("--zo\x1bom\u202E")},
+         2,
+         "",
+         "kelvane: Unknown option 'zo\\x1Bom\\u{202E}' (see --help)\n"},
+        {{QStringLiteral("/nonexistent/\x07s.yaml")},
+         2,
+         "",
+         "kelvane: /nonexistent/\\x07s.yaml: cannot open the script: No such file or "
+         "directory\n"},
+        {{QStringLiteral("/dev/null")},
+         2,
+         "",
+         "kelvane: /dev/null: cannot open the script: it is a device, not a file\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = runViewer(env, c.args);
@@ -205,4 +243,56 @@ TEST(Startup, CommandLineAnswersWithoutADisplay) {
     const Outcome o = finish(full, 20000);
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_EQ(o.err, QStringLiteral("kelvane: cannot write to standard output\n"));
+}
+
+// A name that is no text in the locale's encoding still opens (run through a shell, whose
+// arguments are bytes).
+TEST(Startup, AScriptNamedInAnotherEncodingOpens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9.yaml";
+    std::ofstream(name.toStdString()) << "steps: 3\n";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.yaml')\""),
+             QStringLiteral(KELVANE_BINARY)});
+    const Outcome o = finish(p, 20000);
+    EXPECT_EQ(o.exitCode, 2) << qPrintable(o.err);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("caf\\xE9.yaml:1:8: expected a list of steps")))
+        << qPrintable(o.err);
+}
+
+// Right after the last client of an X server leaves, the server resets and refuses
+// connections for a moment: the check waits for it.
+TEST(Startup, AnXServerThatComesUpShortlyIsWaitedFor) {
+    const QString display = QStringLiteral(":%1").arg(150 + ::getpid() % 50);
+    const QByteArray oldDisplay = qgetenv("DISPLAY"), oldPlatform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", display.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess server;
+    QTimer::singleShot(700, [&] {
+        server.start(QStringLiteral("Xvfb"),
+                     {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    });
+    // The check runs on this thread, so the server is started from a helper thread's timer.
+    std::string problem;
+    QThread* checker = QThread::create([&] {
+        char name[] = "kelvane";
+        char* argv[] = {name, nullptr};
+        problem = kelvane::displayProblem(1, argv);
+        kelvane::releaseDisplayProbe();
+    });
+    checker->start();
+    while (!checker->wait(10))
+        QCoreApplication::processEvents();
+    delete checker;
+    qputenv("DISPLAY", oldDisplay);
+    qputenv("QT_QPA_PLATFORM", oldPlatform);
+    server.terminate();
+    server.waitForFinished(5000);
+    EXPECT_EQ(problem, "");
 }

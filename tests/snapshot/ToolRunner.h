@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,8 +30,13 @@ struct ToolRun {
 
 // How a run is started; the defaults run the tool plainly.
 struct RunSetup {
-    std::string stdoutPath;   // where standard output goes; a scratch file when empty
-    rlim_t fileSizeLimit = 0; // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored; 0: none
+    std::string stdoutPath;      // where standard output goes; a scratch file when empty
+    rlim_t fileSizeLimit = 0;    // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored; 0: none
+    bool appendToStdout = false; // standard output continues after what stdoutPath holds
+    bool defaultSigxfsz = false; // with fileSizeLimit: SIGXFSZ as a shell leaves it
+    std::string stdinPath = "/dev/null";
+    uid_t user = 0;                    // run as this user (and its group) when not 0
+    std::vector<std::string> env = {}; // NAME=VALUE added to the environment
 };
 
 inline std::string slurp(const fs::path& p) {
@@ -66,6 +72,7 @@ class SnapshotTool : public ::testing::Test {
             if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0)
                 env.push_back(kv);
         }
+        env.insert(env.end(), setup.env.begin(), setup.env.end());
         std::vector<std::string> argv = {KELVANE_SNAPSHOT_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
         auto cstrings = [](std::vector<std::string>& v) {
@@ -79,18 +86,28 @@ class SnapshotTool : public ::testing::Test {
         auto envp = cstrings(env);
         const std::string out = setup.stdoutPath.empty() ? outPath : setup.stdoutPath;
         const std::string cwd = dir.string();
+        const std::string in = setup.stdinPath;
+        const int outFlags = O_WRONLY | O_CREAT | (setup.appendToStdout ? 0 : O_TRUNC);
 
         const pid_t pid = ::fork();
         if (pid == 0) { // only async-signal-safe calls from here to exec
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int i = ::open(in.c_str(), O_RDONLY);
+            const int o = ::open(out.c_str(), outFlags, 0600);
             const int e = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(cwd.c_str()) != 0)
+            if (i < 0 || o < 0 || e < 0 || ::dup2(i, 0) < 0 || ::dup2(o, 1) < 0 ||
+                ::dup2(e, 2) < 0 || ::chdir(cwd.c_str()) != 0)
                 ::_exit(127);
+            // Like a shell's "( echo first; tool ) > f": the tool's output follows the offset.
+            if (setup.appendToStdout) ::lseek(1, 0, SEEK_END);
             if (setup.fileSizeLimit) {
                 const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
-                ::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG
+                // Ignored, a write beyond the limit fails with EFBIG.
+                ::signal(SIGXFSZ, setup.defaultSigxfsz ? SIG_DFL : SIG_IGN);
             }
+            if (setup.user && (::setgroups(0, nullptr) != 0 || ::setgid(setup.user) != 0 ||
+                               ::setuid(setup.user) != 0))
+                ::_exit(127);
             ::execve(argp[0], argp.data(), envp.data());
             ::_exit(127);
         }

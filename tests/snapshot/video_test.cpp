@@ -334,3 +334,28 @@ TEST(ProgressBar, SilentWhenNotWanted) {
     EXPECT_EQ(term.text(), "");
     EXPECT_FALSE(progressWanted(true)); // --quiet wins even on a terminal
 }
+
+TEST(ProgressBar, FitsANarrowTerminal) {
+    // Each redraw must stay on its line: shorter than the terminal, whatever its width.
+    for (const int width : {80, 50, 30, 12, 1}) {
+        SCOPED_TRACE(width);
+        FakeTerminal term;
+        {
+            Progress progress(term.file, true, 2080, term.clock(), [width] { return width; });
+            for (int done = 0; done <= 2080; done += 160) {
+                term.now += std::chrono::seconds(1);
+                progress.update(done);
+            }
+            progress.finish();
+        }
+        std::string text = term.text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        std::size_t longest = 0;
+        for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at) {
+            const std::size_t end = text.find('\033', at);
+            longest = std::max(longest, end - at - 1);
+        }
+        EXPECT_LT(longest, static_cast<std::size_t>(std::max(width, 2))) << text;
+    }
+    EXPECT_EQ(Progress::line(44, 88, 11, 50), "[##########..........] 44/88 frames  elapsed 0:11");
+}
