@@ -110,8 +110,8 @@ constexpr Arm kFrogRear{.sign = -1,
 
 const Arm* armOf(RobotModel model, int arm) {
     switch (model) {
-    case RobotModel::SingleScara: return arm == 1 ? &kSingleArm : nullptr;
-    case RobotModel::DualScara: return arm == 1 ? &kDualArm1 : arm == 2 ? &kDualArm2 : nullptr;
+    case RobotModel::SingleArmScara: return arm == 1 ? &kSingleArm : nullptr;
+    case RobotModel::DualArmScara: return arm == 1 ? &kDualArm1 : arm == 2 ? &kDualArm2 : nullptr;
     case RobotModel::FrogLeg: return arm == 1 ? &kFrogFront : arm == 2 ? &kFrogRear : nullptr;
     }
     return nullptr;
@@ -203,7 +203,12 @@ AxisRanges AxisRanges::fromControls() {
             range(TrackBar::RBT_TAxis), range(TrackBar::RBT_XAxis)};
 }
 
-int armCount(RobotModel model) { return model == RobotModel::SingleScara ? 1 : 2; }
+Robot robotOf(const RobotRecord& record, bool onTrack) {
+    const RobotAxes& a = record.Axes;
+    return {record.Model, record.X, record.Y, record.Heading, onTrack, {a.R1, a.R2, a.Z, a.T, a.X}};
+}
+
+int armCount(RobotModel model) { return model == RobotModel::SingleArmScara ? 1 : 2; }
 
 std::optional<FloorPoint> waferCentre(const Robot& robot, int armIndex) {
     const Arm* arm = armOf(robot.model, armIndex);

@@ -4,21 +4,20 @@
 // frog-leg robot. The geometry is the robot drawers' own (src/robots), worked in double; the
 // tests draw each model through the recorder and hold the two together.
 //
-// Frame: floor x is the scene's x, floor y the scene's z (a shape's PosX and PosZ), height the
-// scene's y. A robot stands at (x, y) turned about the vertical by `heading`, in the same sense
-// as T: it is drawn as translate(x, 0, y), rotate(heading, 0, 1, 0), then the drawer at the
-// origin with its own axes. So a hand at angle a = heading + T points along (sin a, cos a):
-// heading 0 and T 0 point along +y, T 90 along +x.
-// Track: X moves the robot along its own x, which on the floor is (cos heading, -sin heading),
-// at right angles to the T = 0 direction; the axis stands at (x, y) + X * that.
+// Frame, as the scene's robot records have it: floor x is GL x, floor y GL z, height GL y. A
+// robot stands at (x, y) turned about the vertical by `heading`, in the same sense as T, so a
+// hand at angle a = heading + T points along (sin a, cos a): heading 0 and T 0 point along +y,
+// T 90 along +x. Track: X moves the robot along its own x, which on the floor is
+// (cos heading, -sin heading), at right angles to the T = 0 direction; the axis stands at
+// (x, y) + X * that.
+#include "scene/Scene.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace kelvane::kinematics {
-
-enum class RobotModel { SingleScara, DualScara, FrogLeg };
 
 // A robot's axes in readout units (what the panel shows and scripts write): R1 and R2 in
 // fractions of the arm's swing, Z the lift, T in degrees, X the travel.
@@ -31,12 +30,15 @@ struct FloorPoint {
 };
 
 struct Robot {
-    RobotModel model = RobotModel::SingleScara;
+    RobotModel model = RobotModel::SingleArmScara;
     double x = 0, y = 0;  // the turning axis on the floor at X = 0
     double heading = 0;   // degrees: where the hands point at T = 0
     bool onTrack = false; // only then may the inverse kinematics move X
     Axes axes;            // the pose; the inverse kinematics keeps the axes it does not need
 };
+
+// A scene's robot in double; whether it may travel is the layout's to say.
+Robot robotOf(const RobotRecord& record, bool onTrack);
 
 struct AxisRange {
     double min = 0, max = 0;

@@ -12,7 +12,6 @@ using kinematics::Axes;
 using kinematics::FloorPoint;
 using kinematics::Names;
 using kinematics::Robot;
-using kinematics::RobotModel;
 
 namespace {
 
@@ -22,13 +21,10 @@ const Names kNames{"TM", "PM3"};
 double sinD(double deg) { return std::sin(deg * 3.14159265358979323846 / 180); }
 double cosD(double deg) { return std::cos(deg * 3.14159265358979323846 / 180); }
 
-// Values as the state's float fields hold them, so the formulas and the drawing see one pose.
-double asFloat(double v) { return static_cast<float>(v); }
-
 const char* modelName(RobotModel m) {
     switch (m) {
-    case RobotModel::SingleScara: return "single-scara";
-    case RobotModel::DualScara: return "dual-scara";
+    case RobotModel::SingleArmScara: return "single-scara";
+    case RobotModel::DualArmScara: return "dual-scara";
     case RobotModel::FrogLeg: return "frog-leg";
     }
     return "?";
@@ -63,44 +59,39 @@ std::string refusal(const Robot& r, int arm, const FloorPoint& target,
     return "(reached)";
 }
 
-// Draws a robot as a layout places it: moved to its place, turned by its heading, then the
-// drawer at the origin with the robot's axes and a wafer on every hand.
+// The scene's record of a robot, with a wafer on every hand.
+RobotRecord record(const Robot& r) {
+    RobotRecord o;
+    o.Model = r.model;
+    o.X = static_cast<float>(r.x);
+    o.Y = static_cast<float>(r.y);
+    o.Heading = static_cast<float>(r.heading);
+    o.Axes = {static_cast<float>(r.axes.R1), static_cast<float>(r.axes.R2),
+              static_cast<float>(r.axes.Z), static_cast<float>(r.axes.T),
+              static_cast<float>(r.axes.X)};
+    o.R1Wafer = o.R2Wafer = true;
+    o.BodyColor = 0xFFFFFF;
+    o.HandColor = 0x00FF00;
+    o.WaferColor = kWafer;
+    return o;
+}
+
+// Draws a robot's scene record and reads where its wafers went.
 struct DrawnRobot : SceneFixture {
     DrawnRobot() {
         state.LightOn = false; // plain colours tell the wafers apart
-        state.Resolution = 12;
-        state.WaferColor = kWafer;
     }
 
     // The centre of each wafer's underside, hand 1 first.
-    std::vector<Vec3> wafers(const Robot& r) {
-        state.R1Axis = static_cast<float>(r.axes.R1);
-        state.R2Axis = static_cast<float>(r.axes.R2);
-        state.ZAxis = static_cast<float>(r.axes.Z);
-        state.TAxis = static_cast<float>(r.axes.T);
-        state.XAxis = static_cast<float>(r.axes.X);
-        DrawObj o;
-        o.Resolution = state.Resolution;
-        o.DualArm = r.model == RobotModel::DualScara ? 1 : 0;
-        o.R1Wafer = o.R2Wafer = 1;
-        o.DrawFill = true;
-        o.DrawFrame = false;
-        o.FillColor = 0xFFFFFF;
-        o.HandColor = 0x00FF00;
-        o.WaferColor = kWafer;
-        o.Alpha = 1.0f;
+    std::vector<Vec3> wafers(const RobotRecord& o) {
+        // Fill only, coarse circles: the caps are all that is read.
+        constexpr DrawStyle kStyle{true, false, 0xFFFFFF, 12, 1.0f};
 
         gl.clearLog();
         gl.loadIdentity();
-        gl.pushMatrix();
-        gl.translatef(static_cast<float>(r.x), 0.0f, static_cast<float>(r.y));
-        gl.rotatef(static_cast<float>(r.heading), 0.0f, 1.0f, 0.0f);
-        if (r.model == RobotModel::FrogLeg)
-            renderer.DrawFrogLegRobot(o);
-        else
-            renderer.DrawScaraRobot(o);
-        gl.popMatrix();
+        renderer.DrawRobot(o, kStyle);
         EXPECT_TRUE(gl.errors.empty());
+        EXPECT_EQ(gl.modelviewDepth(), 0);
 
         float rgb[3];
         ColorToRGB3(kWafer, rgb);
@@ -115,9 +106,9 @@ struct DrawnRobot : SceneFixture {
         return out;
     }
 
-    void expectDrawnAt(const Robot& r, int arm, const FloorPoint& p, double tol) {
+    void expectDrawnAt(const RobotRecord& r, int arm, const FloorPoint& p, double tol) {
         const auto w = wafers(r);
-        ASSERT_EQ(w.size(), static_cast<size_t>(kinematics::armCount(r.model)));
+        ASSERT_EQ(w.size(), static_cast<size_t>(kinematics::armCount(r.Model)));
         const Vec3& drawn = w[arm - 1];
         EXPECT_NEAR(drawn.x, p.x, tol);
         EXPECT_NEAR(drawn.z, p.y, tol);
@@ -129,12 +120,11 @@ Robot robot(RobotModel model, double x, double y, double heading, Axes axes = {}
             bool track = false) {
     Robot r;
     r.model = model;
-    r.x = asFloat(x);
-    r.y = asFloat(y);
-    r.heading = asFloat(heading);
+    r.x = x;
+    r.y = y;
+    r.heading = heading;
     r.onTrack = track;
-    r.axes = {asFloat(axes.R1), asFloat(axes.R2), asFloat(axes.Z), asFloat(axes.T),
-              asFloat(axes.X)};
+    r.axes = axes;
     return r;
 }
 
@@ -146,9 +136,9 @@ struct ArmCase {
     double nearest, farthest, lowest, highest;
 };
 const ArmCase kArms[] = {
-    {RobotModel::SingleScara, 1, 0.09 + 0.2 * sinD(-18), 0.29, 0.2955, 0.3755},
-    {RobotModel::DualScara, 1, 0.09 + 0.2 * sinD(-18), 0.29, 0.3005, 0.3805},
-    {RobotModel::DualScara, 2, 0.09 + 0.2 * sinD(-18), 0.29, 0.3158, 0.3958},
+    {RobotModel::SingleArmScara, 1, 0.09 + 0.2 * sinD(-18), 0.29, 0.2955, 0.3755},
+    {RobotModel::DualArmScara, 1, 0.09 + 0.2 * sinD(-18), 0.29, 0.3005, 0.3805},
+    {RobotModel::DualArmScara, 2, 0.09 + 0.2 * sinD(-18), 0.29, 0.3158, 0.3958},
     // The front hand creeps back to 0.15 - 0.024 while the rear one extends.
     {RobotModel::FrogLeg, 1, 0.126, 0.14 + 0.4 * sinD(72) + 0.01 * cosD(72), 0.2833, 0.2933},
     {RobotModel::FrogLeg, 2, 0.126, 0.14 + 0.4 * sinD(72) + 0.01 * cosD(72), 0.2833, 0.2933},
@@ -165,13 +155,13 @@ TEST_F(DrawnRobot, WaferCentresAreWhereTheDrawersPutThem) {
         Axes axes;
     };
     const Case cases[] = {
-        {RobotModel::SingleScara, 0, 0, 0, {0, 0, 0, 0, 0}},
-        {RobotModel::SingleScara, 0.7, -1.3, 30, {1, 0.4, 0.08, 90, 0}},
-        {RobotModel::SingleScara, -2, 0.5, -120, {-1, 0, 0.03, 200, 0.4}}, // R1 held at -0.2
-        {RobotModel::SingleScara, 1.5, 1, 275, {0.37, 0, 0.011, 359.9, -1.25}},
-        {RobotModel::DualScara, 0, 0, 0, {0.5, 0.3, 0, 0, 0}},
-        {RobotModel::DualScara, -0.5, 2, 45, {1, -0.2, 0.05, 135, 0.7}},
-        {RobotModel::DualScara, 3, -1, 180, {-0.6, 0.85, 0.08, 310, -2}},
+        {RobotModel::SingleArmScara, 0, 0, 0, {0, 0, 0, 0, 0}},
+        {RobotModel::SingleArmScara, 0.7, -1.3, 30, {1, 0.4, 0.08, 90, 0}},
+        {RobotModel::SingleArmScara, -2, 0.5, -120, {-1, 0, 0.03, 200, 0.4}}, // R1 held at -0.2
+        {RobotModel::SingleArmScara, 1.5, 1, 275, {0.37, 0, 0.011, 359.9, -1.25}},
+        {RobotModel::DualArmScara, 0, 0, 0, {0.5, 0.3, 0, 0, 0}},
+        {RobotModel::DualArmScara, -0.5, 2, 45, {1, -0.2, 0.05, 135, 0.7}},
+        {RobotModel::DualArmScara, 3, -1, 180, {-0.6, 0.85, 0.08, 310, -2}},
         {RobotModel::FrogLeg, 0, 0, 0, {0, 0, 0, 0, 0}},
         {RobotModel::FrogLeg, 0.25, -0.75, 60, {0.5, 0, 0.005, 30, 0.3}}, // front out
         {RobotModel::FrogLeg, -1, 1, 200, {-0.45, 0, 0.08, 250, 0}},      // rear out, lift capped
@@ -179,26 +169,27 @@ TEST_F(DrawnRobot, WaferCentresAreWhereTheDrawersPutThem) {
         {RobotModel::FrogLeg, 2, 2, 90, {-1, 0.7, 0.02, 10, 1.5}},        // held at -0.8
     };
     for (const Case& c : cases) {
-        const Robot r = robot(c.model, c.x, c.y, c.heading, c.axes);
+        const RobotRecord drawn = record(robot(c.model, c.x, c.y, c.heading, c.axes));
+        const Robot r = kinematics::robotOf(drawn, false);
         for (int arm = 1; arm <= kinematics::armCount(c.model); ++arm) {
             SCOPED_TRACE(testing::Message()
                          << modelName(c.model) << " arm " << arm << " heading " << c.heading
                          << " R1 " << c.axes.R1 << " R2 " << c.axes.R2 << " Z " << c.axes.Z << " T "
                          << c.axes.T << " X " << c.axes.X);
-            expectDrawnAt(r, arm, centreOf(r, arm), 1e-6);
+            expectDrawnAt(drawn, arm, centreOf(r, arm), 1e-6);
         }
     }
 }
 
 TEST(Kinematics, NoWaferCentreForAMissingArm) {
-    EXPECT_FALSE(kinematics::waferCentre(robot(RobotModel::SingleScara, 0, 0, 0), 2));
-    EXPECT_FALSE(kinematics::waferCentre(robot(RobotModel::DualScara, 0, 0, 0), 3));
+    EXPECT_FALSE(kinematics::waferCentre(robot(RobotModel::SingleArmScara, 0, 0, 0), 2));
+    EXPECT_FALSE(kinematics::waferCentre(robot(RobotModel::DualArmScara, 0, 0, 0), 3));
     EXPECT_FALSE(kinematics::waferCentre(robot(RobotModel::FrogLeg, 0, 0, 0), 0));
 }
 
 // The heading turns T's zero and the track with it: X runs at right angles to T = 0.
 TEST(Kinematics, HeadingTurnsTheHandsAndTheTrack) {
-    const Robot r = robot(RobotModel::SingleScara, 1, 2, 90, {1, 0, 0, 0, 0.5});
+    const Robot r = robot(RobotModel::SingleArmScara, 1, 2, 90, {1, 0, 0, 0, 0.5});
     const FloorPoint p = centreOf(r, 1);
     // Heading 90: T = 0 points along +x, the track runs along -y.
     EXPECT_NEAR(p.x, 1 + 0.29, 1e-12);
@@ -243,7 +234,7 @@ TEST(Kinematics, ReachThenForwardReturnsTheStation) {
                         EXPECT_GE(axes.R2, ranges.R2.min);
                         EXPECT_LE(axes.R2, ranges.R2.max);
                         EXPECT_EQ(axes.X, r.axes.X);
-                        const bool movesR2 = a.model == RobotModel::DualScara && a.arm == 2;
+                        const bool movesR2 = a.model == RobotModel::DualArmScara && a.arm == 2;
                         EXPECT_EQ(movesR2 ? axes.R1 : axes.R2, movesR2 ? r.axes.R1 : r.axes.R2);
                     }
         }
@@ -263,7 +254,7 @@ TEST_F(DrawnRobot, ReachedPoseDrawsTheWaferOnTheStation) {
                          << modelName(a.model) << " arm " << a.arm << " at " << angle);
             Robot moved = r;
             moved.axes = reached(r, a.arm, target);
-            expectDrawnAt(moved, a.arm, target, 1e-6);
+            expectDrawnAt(record(moved), a.arm, target, 1e-6);
         }
     }
 }
@@ -286,7 +277,7 @@ TEST(Kinematics, TrackTravelsToTheLeastExtension) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "along " << c.along << " across " << c.across);
-        const Robot r = robot(RobotModel::SingleScara, 1, 2, heading, {0, 0, 0, 0, c.now}, true);
+        const Robot r = robot(RobotModel::SingleArmScara, 1, 2, heading, {0, 0, 0, 0, c.now}, true);
         const FloorPoint target{1 + c.along * cosD(heading) + c.across * sinD(heading),
                                 2 - c.along * sinD(heading) + c.across * cosD(heading), 0.33};
         const Axes axes = reached(r, 1, target);
@@ -316,43 +307,43 @@ TEST(Kinematics, OutOfReachSaysHowFar) {
     };
     // clang-format off
     const Case cases[] = {
-        {"too far", robot(M::SingleScara, 0, 0, 0), 1, {0, 0.41, 0.3}, ranges,
+        {"too far", robot(M::SingleArmScara, 0, 0, 0), 1, {0, 0.41, 0.3}, ranges,
          "PM3 is 0.41 from TM's axis; arm 1 reaches 0.29"},
-        {"just too far: more digits", robot(M::DualScara, 1, 1, 0), 2, {1.2906, 1, 0.33}, ranges,
+        {"just too far: more digits", robot(M::DualArmScara, 1, 1, 0), 2, {1.2906, 1, 0.33}, ranges,
          "PM3 is 0.291 from TM's axis; arm 2 reaches 0.290"},
-        {"too near", robot(M::SingleScara, 0, 0, 0), 1, {0.01, 0, 0.3}, ranges,
+        {"too near", robot(M::SingleArmScara, 0, 0, 0), 1, {0.01, 0, 0.3}, ranges,
          "PM3 is 0.01 from TM's axis; arm 1 reaches no nearer than 0.03"},
         {"frog-leg rear hand", robot(M::FrogLeg, 0, 0, 0), 2, {0, -0.6, 0.29}, ranges,
          "PM3 is 0.60 from TM's axis; arm 2 reaches 0.52"},
-        {"not on a track: X stays", robot(M::SingleScara, 0, 0, 0, {0, 0, 0, 0, 1}), 1,
+        {"not on a track: X stays", robot(M::SingleArmScara, 0, 0, 0, {0, 0, 0, 0, 1}), 1,
          {0, 0.2, 0.3}, ranges,
          "PM3 is 1.02 from TM's axis; arm 1 reaches 0.29"},
-        {"far from the track", robot(M::SingleScara, 0, 0, 0, {}, true), 1, {2, 0.35, 0.3}, ranges,
+        {"far from the track", robot(M::SingleArmScara, 0, 0, 0, {}, true), 1, {2, 0.35, 0.3}, ranges,
          "PM3 is 0.35 from TM's track; arm 1 reaches 0.29"},
         {"beyond the track's end", robot(M::FrogLeg, 0, 0, 0, {}, true), 1, {5.6, 0, 0.29}, ranges,
          "PM3 is 0.60 from TM's track; arm 1 reaches 0.52"},
-        {"a short track keeps it near", robot(M::SingleScara, 0, 0, 0, {}, true), 1,
+        {"a short track keeps it near", robot(M::SingleArmScara, 0, 0, 0, {}, true), 1,
          {0.005, 0.01, 0.3}, shortTrack,
          "PM3 is at most 0.01 from TM's axis along its track; arm 1 reaches no nearer than 0.03"},
-        {"too high", robot(M::SingleScara, 0, 0, 0), 1, {0, 0.2, 0.45}, ranges,
+        {"too high", robot(M::SingleArmScara, 0, 0, 0), 1, {0, 0.2, 0.45}, ranges,
          "PM3 is at height 0.45; TM's arm 1 reaches heights 0.30 to 0.38"},
-        {"too low", robot(M::DualScara, 0, 0, 0), 2, {0, 0.2, 0.31}, ranges,
+        {"too low", robot(M::DualArmScara, 0, 0, 0), 2, {0, 0.2, 0.31}, ranges,
          "PM3 is at height 0.31; TM's arm 2 reaches heights 0.32 to 0.40"},
-        {"just too low", robot(M::SingleScara, 0, 0, 0), 1, {0, 0.2, 0.2953}, ranges,
+        {"just too low", robot(M::SingleArmScara, 0, 0, 0), 1, {0, 0.2, 0.2953}, ranges,
          "PM3 is at height 0.295; TM's arm 1 reaches heights 0.296 to 0.376"},
         {"frog-leg lifts a hundredth", robot(M::FrogLeg, 0, 0, 0), 1, {0, 0.3, 0.30}, ranges,
          "PM3 is at height 0.30; TM's arm 1 reaches heights 0.28 to 0.29"},
-        {"no second arm", robot(M::SingleScara, 0, 0, 0), 2, {0, 0.2, 0.3}, ranges,
+        {"no second arm", robot(M::SingleArmScara, 0, 0, 0), 2, {0, 0.2, 0.3}, ranges,
          "TM has no arm 2"},
         {"no arm 0", robot(M::FrogLeg, 0, 0, 0), 0, {0, 0.2, 0.29}, ranges,
          "TM has no arm 0"},
-        {"T's range", robot(M::SingleScara, 0, 0, 0), 1, {-0.2, 0, 0.3}, halfTurn,
+        {"T's range", robot(M::SingleArmScara, 0, 0, 0), 1, {-0.2, 0, 0.3}, halfTurn,
          "PM3 lies at T 270.00; TM turns from 0.00 to 180.00"},
-        {"a range the arm cannot take", robot(M::SingleScara, 0, 0, 0), 1, {0, 0.2, 0.3}, stuck,
+        {"a range the arm cannot take", robot(M::SingleArmScara, 0, 0, 0), 1, {0, 0.2, 0.3}, stuck,
          "TM's arm 1 cannot move within its range"},
-        {"robot not a number", robot(M::DualScara, 0, std::nan(""), 0), 1, {0, 0.2, 0.3}, ranges,
+        {"robot not a number", robot(M::DualArmScara, 0, std::nan(""), 0), 1, {0, 0.2, 0.3}, ranges,
          "TM's place or axes are not finite numbers"},
-        {"station not a number", robot(M::SingleScara, 0, 0, 0), 1, {std::nan(""), 0.2, 0.3},
+        {"station not a number", robot(M::SingleArmScara, 0, 0, 0), 1, {std::nan(""), 0.2, 0.3},
          ranges,
          "PM3's place is not a finite number"},
     };
@@ -367,7 +358,7 @@ TEST(Kinematics, OutOfReachSaysHowFar) {
 TEST(Kinematics, ReachFollowsTheAxisRanges) {
     auto ranges = kinematics::AxisRanges::fromControls();
     ranges.R1 = {0, 0.5};
-    const Robot r = robot(RobotModel::SingleScara, 0, 0, 0);
+    const Robot r = robot(RobotModel::SingleArmScara, 0, 0, 0);
     const double farthest = 0.09 + 0.2 * sinD(45);
     const Axes axes = reached(r, 1, {farthest, 0, 0.3}, ranges);
     EXPECT_NEAR(axes.R1, 0.5, 1e-9);
