@@ -1,4 +1,5 @@
 // The viewer binary itself: its answers when it cannot show anything, and a clean end.
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
