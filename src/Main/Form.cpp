@@ -195,11 +195,10 @@ void TForm1::setColor(Swatch s, ColorValue color) {
 
 void TForm1::applyColor(ColorSwatch* target, ColorValue color) {
     target->setColor(color);
-    if (target->tag == 0) {
-        InitGL();
-        SetProjection();
-    }
-    armRedraw();
+    if (target->tag == 0)
+        runHandler(Handler::Color);
+    else
+        armRedraw();
 }
 
 void TForm1::setText(const std::string& labelText) {

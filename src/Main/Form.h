@@ -9,6 +9,7 @@
 #include "state/ControlSet.h"
 #include "state/Controls.h"
 #include "state/Mouse.h"
+#include "state/Reactions.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
@@ -82,25 +83,11 @@ class TForm1 : public QWidget, private PanelControls {
     void SetProjection();
     void DrawScene();
 
-    // Handlers of the control panel.
+    // Handlers of the control panel: the show sequence, a change of any control (its
+    // family's row of the reaction table), and the buttons and swatches.
     void FormShow();
-    void Tkb_AngleChange();
-    void Tkb_Light_PosChange();
-    void Tkb_RBT_AxisChange();
-    void Tkb_Text_PosChange();
-    void Chk_LightClick();
-    void Chk_DrawTextClick();
-    void Chk_TextDir_LockClick();
-    void Chk_RBT_MultiDrawClick();
-    void Chk_OrthoClick();
-    void Chk_ShowDetailClick();
-    void Cmb_TextSizeChange();
-    void Cmb_TextDirChange();
-    void Chk_DrawFloorClick();
-    void Chk_DrawFillFrameClick();
-    void Edt_TextDataChange();
-    void Chk_RBT_DualArmClick();
-    void Chk_RBT_WaferClick();
+    void runHandler(Handler family);
+    const Enabling& enabling() const { return enabling_; }
     void Shp_ColorMouseDown(ColorSwatch* sender);
     void Btn_ExitClick();
     void Btn_LoadClick();
@@ -172,7 +159,8 @@ class TForm1 : public QWidget, private PanelControls {
     void buildTimers();
     void wireControls();
     void wireView();
-    void runHandler(Handler h);
+    void showEnabling(); // the enabling state onto the widgets
+    void foldPanel();
 
     // Keyboard access (FormFocus.cpp).
     void buildFocusChain();
@@ -203,6 +191,7 @@ class TForm1 : public QWidget, private PanelControls {
 
     ViewState s_;
     mouse::DragState drag_;
+    Enabling enabling_ = Enabling::atStart();
     robot_test::Progress test_;
     std::unique_ptr<GlApi> gl_;
     std::unique_ptr<GlSurface> ownSurface_; // a surface given from outside

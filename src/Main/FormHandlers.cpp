@@ -4,6 +4,7 @@
 #include "Main/Readouts.h"
 #include "state/Mouse.h"
 #include "state/PanelLayout.h"
+#include "state/Reactions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,91 +23,50 @@ void TForm1::refreshReadouts(Handler family) {
 }
 
 void TForm1::FormShow() {
-    Chk_ShowDetailClick();
-    Tkb_AngleChange();
-    Tkb_Light_PosChange();
-    Chk_LightClick();
-    Tkb_Text_PosChange();
-    Tkb_RBT_AxisChange();
-    Chk_DrawTextClick();
+    for (const Handler h : kShowSequence)
+        runHandler(h);
     armRedraw();
 }
 
-void TForm1::Tkb_AngleChange() {
-    ReadControls();
-    refreshReadouts(Handler::Angle);
-    DrawScene();
-}
-
-void TForm1::Tkb_Light_PosChange() {
-    ReadControls();
-    refreshReadouts(Handler::LightPos);
-    // The lights only; the picture shows them with the next frame drawn for another reason.
-    if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
-}
-
-void TForm1::Tkb_RBT_AxisChange() {
-    ReadControls();
-    refreshReadouts(Handler::RobotAxis);
-    DrawScene();
-}
-
-void TForm1::Tkb_Text_PosChange() {
-    ReadControls();
-    refreshReadouts(Handler::TextPos);
-    DrawScene();
-}
-
-void TForm1::Chk_LightClick() {
-    ReadControls();
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
-        const CheckBox light = controlInfo(static_cast<TrackBar>(i)).enabledBy;
-        if (light == CheckBox::Light1 || light == CheckBox::Light2)
-            tkb_[i]->setEnabled(checkBox(light)->isChecked());
+// A change of a control, as its family's row of the reaction table says.
+void TForm1::runHandler(Handler family) {
+    const Reaction& r = reactionTo(family);
+    if (r.read) ReadControls();
+    if (r.zoomRange) {
+        // Each position change on the way runs the zoom bar's own handler.
+        QSlider* zoom = trackBar(TrackBar::Zoom);
+        const ZoomRange range = zoomRange(s_.Ortho);
+        zoom->setMinimum(range.minimum);
+        zoom->setMaximum(range.maximum);
+        zoom->setValue(range.start);
     }
-    if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
-    DrawScene();
+    if (r.readouts) refreshReadouts(family);
+    if (r.enabling) {
+        enabling_.apply(family, controlValues());
+        showEnabling();
+    }
+    if (r.fold) foldPanel();
+    if (r.lights)
+        if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
+    if (r.initGL) InitGL();
+    if (r.projection) SetProjection();
+    if (r.draw == DrawWhen::Now) DrawScene();
+    if (r.draw == DrawWhen::Later) armRedraw();
 }
 
-void TForm1::Chk_DrawTextClick() {
-    ReadControls();
-    const bool on = s_.Text.Draw;
-    Edt_TextData->setEnabled(on);
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        if (controlInfo(static_cast<TrackBar>(i)).enabledBy == CheckBox::DrawText) {
-            tkb_[i]->setEnabled(on);
-            lbl_[i]->setEnabled(on);
-        }
-    Cmb_TextDir->setEnabled(on);
-    Cmb_TextSize->setEnabled(on);
-    checkBox(CheckBox::TextDir_Lock)->setEnabled(on);
-    DrawScene();
+void TForm1::showEnabling() {
+    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
+        tkb_[i]->setEnabled(enabling_.trackBar[i]);
+        lbl_[i]->setEnabled(enabling_.readout[i]);
+    }
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        chk_[i]->setEnabled(enabling_.checkBox[i]);
+    for (std::size_t i = 0; i < kListCount; ++i)
+        cmb_[i]->setEnabled(enabling_.list[i]);
+    Edt_TextData->setEnabled(enabling_.textField);
 }
 
-void TForm1::Chk_TextDir_LockClick() {
-    Cmb_TextDir->setEnabled(!checkBox(CheckBox::TextDir_Lock)->isChecked());
-    DrawScene();
-}
-
-void TForm1::Chk_RBT_MultiDrawClick() {
-    ReadControls();
-    checkBox(CheckBox::RBT_DualArm)->setEnabled(s_.MultiDraw);
-    DrawScene();
-}
-
-void TForm1::Chk_OrthoClick() {
-    ReadControls();
-    QSlider* zoom = trackBar(TrackBar::Zoom);
-    // Each position change on the way runs the zoom bar's own handler.
-    const ZoomRange range = zoomRange(s_.Ortho);
-    zoom->setMinimum(range.minimum);
-    zoom->setMaximum(range.maximum);
-    zoom->setValue(range.start);
-    SetProjection();
-    DrawScene();
-}
-
-void TForm1::Chk_ShowDetailClick() {
+void TForm1::foldPanel() {
     // The order keeps the view from shrinking in between.
     if (Chk_ShowDetail->isChecked()) {
         resize(width(), height() + kFoldDelta);
@@ -120,14 +80,6 @@ void TForm1::Chk_ShowDetailClick() {
     // Lay the two panels out again at once; the view's resize redoes the projection.
     layoutPanels();
 }
-
-void TForm1::Cmb_TextSizeChange() { DrawScene(); }
-void TForm1::Cmb_TextDirChange() { DrawScene(); }
-void TForm1::Chk_DrawFloorClick() { DrawScene(); }
-void TForm1::Chk_DrawFillFrameClick() { DrawScene(); }
-void TForm1::Edt_TextDataChange() { DrawScene(); }
-void TForm1::Chk_RBT_DualArmClick() { DrawScene(); }
-void TForm1::Chk_RBT_WaferClick() { DrawScene(); }
 
 void TForm1::Btn_ExitClick() { close(); }
 

@@ -68,6 +68,7 @@ void TForm1::buildPanel() {
     buildSwatches(texts);
     buildButtons(texts);
     buildTextControls(texts);
+    showEnabling(); // as the control table starts them
 
     // The platform's font may be wider than the panel was laid out for: narrow it, or make
     // it smaller, until every caption fits its place and every readout its widest value.
@@ -137,9 +138,8 @@ void TForm1::buildCheckBoxes(PanelTexts& texts) {
         texts.captionFonts.add(box, {box->text()});
     }
     Chk_ShowDetail = checkBox(CheckBox::ShowDetail);
-    checkBox(CheckBox::Ortho)->setVisible(false);
-    checkBox(CheckBox::Text_Vibrate)->setEnabled(false);
-    checkBox(CheckBox::RBT_DualArm)->setEnabled(false);
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        if (!shownOnPanel(static_cast<CheckBox>(i))) chk_[i]->setVisible(false);
 }
 
 void TForm1::buildSwatches(PanelTexts& texts) {
@@ -188,7 +188,6 @@ void TForm1::buildTextControls(PanelTexts& texts) {
     Edt_TextData->setValidator(
         new LabelTextValidator(static_cast<int>(field.maxLength), Edt_TextData));
     Edt_TextData->setAttribute(Qt::WA_InputMethodEnabled, false);
-    Edt_TextData->setEnabled(false); // the show sequence enables it
     place(Edt_TextData, field.place);
 
     for (std::size_t i = 0; i < kListCount; ++i) {
@@ -215,29 +214,6 @@ void TForm1::buildTimers() {
     connect(&Tim_Draw, &QTimer::timeout, this, [this] { Tim_DrawTimer(); });
     connect(&Tim_RBT_Test, &QTimer::timeout, this, [this] { Tim_RBT_TestTimer(); });
     connect(&Tim_Animation, &QTimer::timeout, this, [this] { Tim_AnimationTimer(); });
-}
-
-void TForm1::runHandler(Handler h) {
-    switch (h) {
-    case Handler::None: break;
-    case Handler::Angle: Tkb_AngleChange(); break;
-    case Handler::LightPos: Tkb_Light_PosChange(); break;
-    case Handler::RobotAxis: Tkb_RBT_AxisChange(); break;
-    case Handler::TextPos: Tkb_Text_PosChange(); break;
-    case Handler::Light: Chk_LightClick(); break;
-    case Handler::DrawText: Chk_DrawTextClick(); break;
-    case Handler::TextLock: Chk_TextDir_LockClick(); break;
-    case Handler::MultiDraw: Chk_RBT_MultiDrawClick(); break;
-    case Handler::Ortho: Chk_OrthoClick(); break;
-    case Handler::ShowDetail: Chk_ShowDetailClick(); break;
-    case Handler::Floor: Chk_DrawFloorClick(); break;
-    case Handler::FillFrame: Chk_DrawFillFrameClick(); break;
-    case Handler::DualArm: Chk_RBT_DualArmClick(); break;
-    case Handler::Wafer: Chk_RBT_WaferClick(); break;
-    case Handler::TextSize: Cmb_TextSizeChange(); break;
-    case Handler::TextDir: Cmb_TextDirChange(); break;
-    case Handler::TextData: Edt_TextDataChange(); break;
-    }
 }
 
 // Handlers, wired after the start states are in place.

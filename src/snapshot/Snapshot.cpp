@@ -1,7 +1,7 @@
 #include "snapshot/Snapshot.h"
 
+#include "render/HeadlessView.h"
 #include "render/NativeGl.h"
-#include "render/Renderer.h"
 #include "script/ScriptPlayer.h"
 #include "snapshot/OffscreenContext.h"
 #include "state/RobotTest.h"
@@ -13,23 +13,15 @@
 namespace kelvane::snapshot {
 namespace {
 
-// The locked label is drawn before a frame sets the lights, so it is lit as the frame before
-// left them; the window has always drawn a frame before. One frame first settles that state
-// for these settings, as the window's redraw after a change does.
-void settle(Renderer& renderer) { renderer.RenderFrame(); }
+bool alwaysBound() { return true; } // the offscreen context stays current
 
 } // namespace
 
 Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl) {
     OffscreenContext context(width, height);
-    ViewState state;
     NativeGl native;
-    Renderer renderer(gl ? *gl : native, state);
-    ReadControls(controls, state);
-    renderer.InitGL();
-    renderer.SetProjection(width, height);
-    settle(renderer);
-    renderer.RenderFrame();
+    HeadlessView view(gl ? *gl : native, alwaysBound);
+    view.open(controls, {}, width, height);
     return context.read();
 }
 
@@ -59,32 +51,17 @@ void renderSequence(const ControlValues& start, int width, int height,
 void renderTicks(const ControlValues& start, int width, int height, const TickSource& source,
                  const std::function<void(int tick, const Image&)>& sink) {
     OffscreenContext context(width, height);
-    ViewState state; // the form's state, which the test advances
-    ViewState shown; // the state of the last frame drawn
     NativeGl gl;
-    Renderer renderer(gl, shown);
-    ReadControls(start, state);
-    shown = state;
-    renderer.InitGL();
-    renderer.SetProjection(width, height);
-
-    // In the window each real change of a control copies the controls into the state and
-    // draws a frame, so what shows after a tick is the frame of its last change; a tick
-    // without a change leaves the picture as it was. `shown` keeps the state of that frame.
-    ControlSet controls(start);
-    bool changed = false;
-    controls.onChange = [&](const ControlId&) {
-        ReadControls(controls.values, state);
-        shown = state;
-        changed = true;
-    };
-    source.start(state, controls);
-    settle(renderer);
-    renderer.RenderFrame();
+    HeadlessView view(gl, alwaysBound);
+    view.open(start, {}, width, height);
+    // Each change is answered as the window answers it; what shows after a tick is the
+    // picture the window ends it with, drawn once. A tick without a change leaves it as it was.
+    view.setDeferred(true);
+    source.start(view.state(), view.controls());
+    view.flush();
     for (int tick = 0; tick < source.ticks; ++tick) {
-        changed = false;
-        source.tick(state, controls);
-        if (changed) renderer.RenderFrame();
+        source.tick(view.state(), view.controls());
+        view.flush();
         sink(tick, context.read());
     }
 }

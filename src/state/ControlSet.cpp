@@ -1,5 +1,7 @@
 #include "state/ControlSet.h"
 
+#include "state/Reactions.h"
+
 #include <algorithm>
 
 namespace kelvane {
@@ -34,9 +36,9 @@ void ControlSet::setRange(TrackBar t, int minimum, int maximum) {
 void ControlSet::setChecked(CheckBox c, bool on) {
     if (values[c] == on) return;
     values[c] = on;
-    if (c == CheckBox::Ortho) {
-        // The projection's handler gives the zoom bar the range and start of its kind.
-        const ZoomRange zoom = zoomRange(on);
+    if (reactionTo(controlInfo(c).handler).zoomRange) {
+        // As the handler would: the zoom bar takes the range and start of the projection.
+        const ZoomRange zoom = zoomRange(values[CheckBox::Ortho]);
         setRange(TrackBar::Zoom, zoom.minimum, zoom.maximum);
         setPosition(TrackBar::Zoom, zoom.start);
     }

@@ -21,9 +21,9 @@ void assignScaled(std::int32_t& field, int position, long double) { field = posi
      [](const ViewState& s) -> double { return s.field; },                                         \
      readout, Handler::handler, CheckBox::enabledBy, Group::group, captionX, captionY, place,      \
      readoutPlace},
-#define KELVANE_CHECK_BOX_ROW(id, caption, checked, field, handler, group, place)                 \
+#define KELVANE_CHECK_BOX_ROW(id, caption, checked, field, handler, group, place, startState)     \
     {"Chk_" #id, caption, checked, [](ViewState& s, bool on) { s.field = on; },                    \
-     Handler::handler, Group::group, place},
+     Handler::handler, Group::group, place, StartState::startState},
 #define KELVANE_SWATCH_ROW(id, start, field, group, x, y, caption, captionX, captionY)            \
     {"Shp_" #id, start, [](ViewState& s, ColorValue c) { s.field = c; }, Group::group, x, y,       \
      caption, captionX, captionY},
@@ -42,8 +42,9 @@ const ListInfo kLists[] = {KELVANE_LISTS(KELVANE_LIST_ROW)};
 #undef KELVANE_SWATCH_ROW
 #undef KELVANE_LIST_ROW
 
+// Disabled until the show sequence's enabling rules enable it with the Text box.
 const TextFieldInfo kTextField = {"Edt_TextData", "Robot Test", kTextMaxLength, Handler::TextData,
-                                  Group::Text, {56, 15, 137, 20}};
+                                  Group::Text, {56, 15, 137, 20}, StartState::Disabled};
 
 const GroupInfo kGroups[kGroupCount] = {
     {"GroupBox1", "View Setting", {8, 40, 289, 77}, true},

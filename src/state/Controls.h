@@ -44,7 +44,12 @@ enum class Handler : int {
     TextSize,
     TextDir,
     TextData,
+    Color, // every colour swatch
 };
+
+// How a control is when the panel is built: the show sequence and the handlers' enabling
+// rules change Enabled and Disabled later; a hidden one is never shown.
+enum class StartState : int { Enabled, Disabled, Hidden };
 
 // Readout of a track bar: `precision` significant digits at most, `decimals` after the point;
 // precision 0 shows a plain integer. `design` is the text it holds before the form shows.
@@ -91,23 +96,23 @@ struct ReadoutFormat {
     ROW(TextWidth,    "Width:", 1,     80,     20, Text.Width,  0.1L,   ReadoutFormat(3, 1, "--.-"),   TextPos,   DrawText, Text,  8, 80,   Place(68, 80, 61, 12),  Place(43, 78, 24, 12))
 
 // Check boxes: id (named Chk_<id>), caption, start, the ViewState field it feeds (or none:
-// a bool no frame reads), handler, group, place.
-#define KELVANE_CHECK_BOXES(ROW)                                                                          \
-    ROW(RBT_Test_Rotate, "Rotate",      true,  RbtTestRotate, None,       Strip,  Place(112, 9, 65, 17))  \
-    ROW(DrawFill,        "Fill",        true,  DrawFill,      FillFrame,  Strip,  Place(184, 8, 41, 17))  \
-    ROW(DrawFrame,       "Frame",       true,  DrawFrame,     FillFrame,  Strip,  Place(232, 8, 52, 17))  \
-    ROW(ShowDetail,      "Show Detail", false, ShowDetail,    ShowDetail, Strip,  Place(511, 10, 89, 17)) \
-    ROW(Ortho,           "Ortho",       false, Ortho,         Ortho,      View,   Place(232, 56, 49, 17)) \
-    ROW(Light1,          "Light1",      true,  Lights[0].On,  Light,      Light,  Place(8, 12, 53, 17))   \
-    ROW(Light2,          "Light2",      true,  Lights[1].On,  Light,      Light,  Place(112, 12, 53, 17)) \
-    ROW(DrawFloor,       "Floor",       true,  DrawFloor,     Floor,      Option, Place(8, 14, 48, 17))   \
-    ROW(RBT_DualArm,     "Dual Arm",    false, DualArm,       DualArm,    Robot,  Place(8, 80, 73, 17))   \
-    ROW(RBT_R1_Wafer,    "R1 Waf",      false, R1Wafer,       Wafer,      Robot,  Place(8, 118, 61, 17))  \
-    ROW(RBT_R2_Wafer,    "R2 Waf",      false, R2Wafer,       Wafer,      Robot,  Place(80, 118, 61, 17)) \
-    ROW(RBT_MultiDraw,   "Multi Draw",  false, MultiDraw,     MultiDraw,  Robot,  Place(8, 136, 81, 17))  \
-    ROW(DrawText,        "Text",        true,  Text.Draw,     DrawText,   Text,   Place(8, 17, 45, 17))   \
-    ROW(TextDir_Lock,    "Lock",        false, Text.Lock,     TextLock,   Text,   Place(136, 41, 49, 17)) \
-    ROW(Text_Vibrate,    "Vibrate",     true,  TextVibrate,   TextLock,   Text,   Place(136, 57, 59, 17))
+// a bool no frame reads), handler, group, place, how it starts.
+#define KELVANE_CHECK_BOXES(ROW)                                                                                    \
+    ROW(RBT_Test_Rotate, "Rotate",      true,  RbtTestRotate, None,       Strip,  Place(112, 9, 65, 17),  Enabled)  \
+    ROW(DrawFill,        "Fill",        true,  DrawFill,      FillFrame,  Strip,  Place(184, 8, 41, 17),  Enabled)  \
+    ROW(DrawFrame,       "Frame",       true,  DrawFrame,     FillFrame,  Strip,  Place(232, 8, 52, 17),  Enabled)  \
+    ROW(ShowDetail,      "Show Detail", false, ShowDetail,    ShowDetail, Strip,  Place(511, 10, 89, 17), Enabled)  \
+    ROW(Ortho,           "Ortho",       false, Ortho,         Ortho,      View,   Place(232, 56, 49, 17), Hidden)   \
+    ROW(Light1,          "Light1",      true,  Lights[0].On,  Light,      Light,  Place(8, 12, 53, 17),   Enabled)  \
+    ROW(Light2,          "Light2",      true,  Lights[1].On,  Light,      Light,  Place(112, 12, 53, 17), Enabled)  \
+    ROW(DrawFloor,       "Floor",       true,  DrawFloor,     Floor,      Option, Place(8, 14, 48, 17),   Enabled)  \
+    ROW(RBT_DualArm,     "Dual Arm",    false, DualArm,       DualArm,    Robot,  Place(8, 80, 73, 17),   Disabled) \
+    ROW(RBT_R1_Wafer,    "R1 Waf",      false, R1Wafer,       Wafer,      Robot,  Place(8, 118, 61, 17),  Enabled)  \
+    ROW(RBT_R2_Wafer,    "R2 Waf",      false, R2Wafer,       Wafer,      Robot,  Place(80, 118, 61, 17), Enabled)  \
+    ROW(RBT_MultiDraw,   "Multi Draw",  false, MultiDraw,     MultiDraw,  Robot,  Place(8, 136, 81, 17),  Enabled)  \
+    ROW(DrawText,        "Text",        true,  Text.Draw,     DrawText,   Text,   Place(8, 17, 45, 17),   Enabled)  \
+    ROW(TextDir_Lock,    "Lock",        false, Text.Lock,     TextLock,   Text,   Place(136, 41, 49, 17), Enabled)  \
+    ROW(Text_Vibrate,    "Vibrate",     true,  TextVibrate,   TextLock,   Text,   Place(136, 57, 59, 17), Disabled)
 
 // Colour swatches: id (named Shp_<id>), start colour (0xBBGGRR), the ViewState field it feeds,
 // group, corner, and the caption left of it with its corner (nullptr: none).
@@ -167,6 +172,7 @@ struct CheckBoxInfo {
     Handler handler;
     Group group;
     Place place;
+    StartState startState;
 };
 
 struct SwatchInfo {
@@ -198,6 +204,7 @@ struct TextFieldInfo {
     Handler handler;
     Group group;
     Place place;
+    StartState startState;
 };
 
 struct GroupInfo {

@@ -32,6 +32,7 @@ const char* handlerName(Handler h) {
     case Handler::TextSize: return "TextSize";
     case Handler::TextDir: return "TextDir";
     case Handler::TextData: return "TextData";
+    case Handler::Color: return "Color";
     }
     return "None";
 }
@@ -124,26 +125,6 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
-bool controlEnabled(const ControlValues& v, const ControlId& id) {
-    const bool text = v[CheckBox::DrawText];
-    if (const auto* t = std::get_if<TrackBar>(&id)) {
-        const CheckBox by = controlInfo(*t).enabledBy;
-        return by == CheckBox::Count || v[by];
-    }
-    if (const auto* c = std::get_if<CheckBox>(&id)) {
-        switch (*c) {
-        case CheckBox::RBT_DualArm: return v[CheckBox::RBT_MultiDraw];
-        case CheckBox::TextDir_Lock: return text;
-        case CheckBox::Text_Vibrate: return false;
-        default: return true;
-        }
-    }
-    if (const auto* l = std::get_if<ListBox>(&id))
-        return *l == ListBox::TextDir ? text && !v[CheckBox::TextDir_Lock] : text;
-    if (std::holds_alternative<std::monostate>(id)) return text;
-    return true; // colour swatches
-}
-
 std::string controlTableJson() {
     Json j;
     j.open('{');
@@ -176,8 +157,9 @@ std::string controlTableJson() {
         const CheckBoxInfo& i = controlInfo(c);
         j.open('{').field("name", i.name).field("caption", i.caption);
         j.field("handler", handlerName(i.handler)).field("group", groupName(i.group));
-        // The projection switch is not shown in the window either; a link still sets it.
-        j.field("place", i.place).field("visible", c != CheckBox::Ortho).close('}');
+        // A hidden one (the projection switch) is not shown in the window either; a link
+        // still sets it.
+        j.field("place", i.place).field("visible", shownOnPanel(c)).close('}');
     });
     j.close(']');
 
@@ -212,8 +194,7 @@ std::string controlTableJson() {
 
 // ----------------------------------------------------------------------------------------
 
-Page::Page(GlApi& gl, std::function<bool()> bind)
-    : gl_(gl), bind_(std::move(bind)), renderer_(gl_, state_) {}
+Page::Page(GlApi& gl, std::function<bool()> bind) : view_(gl, std::move(bind)) {}
 
 std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int width, int height) {
     std::vector<std::string> messages;
@@ -227,101 +208,30 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
         }
         settings.push_back(std::get<Setting>(std::move(parsed)));
     }
-    controls_.onChange = nullptr;
-    controls_ = ControlSet();
-    applySettings(controls_, settings);
-    controls_.onChange = [this](const ControlId& id) { changed(id); };
-
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
-    ReadControls(controls_.values, state_);
-    if (bind_()) {
-        renderer_.InitGL();
-        renderer_.SetProjection(width_, height_);
-        // The locked label is lit by the lights the frame before left: one frame settles them,
-        // as in the snapshot tool, so a link shows the same picture.
-        renderer_.RenderFrame();
-        renderer_.RenderFrame();
-        frames_ += 2;
-    }
+    // Drawn as the snapshot tool draws the same settings, so a link shows the same picture.
+    view_.open(ControlValues::defaults(), settings, width, height);
     return messages;
 }
 
 std::string Page::set(std::string_view pair) {
     auto parsed = parseSetting(pair);
     if (auto* error = std::get_if<std::string>(&parsed)) return error->substr(0, error->find('\n'));
-    applySetting(controls_, std::get<Setting>(parsed));
+    applySetting(view_.controls(), std::get<Setting>(parsed));
     drawIfArmed();
     return {};
 }
 
-void Page::resize(int width, int height) {
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
-    if (bind_()) renderer_.SetProjection(width_, height_);
-    draw();
-}
-
-void Page::changed(const ControlId& id) {
-    if (const auto* t = std::get_if<TrackBar>(&id)) return runHandler(controlInfo(*t).handler);
-    if (const auto* c = std::get_if<CheckBox>(&id)) return runHandler(controlInfo(*c).handler);
-    if (const auto* l = std::get_if<ListBox>(&id)) return runHandler(controlInfo(*l).handler);
-    if (std::holds_alternative<std::monostate>(id)) return runHandler(textFieldInfo().handler);
-    // A colour: the window sets its GL state up again and draws a moment later.
-    ReadControls(controls_.values, state_);
-    if (bind_()) {
-        renderer_.InitGL();
-        renderer_.SetProjection(width_, height_);
-    }
-    armed_ = true;
-}
-
-void Page::runHandler(Handler h) {
-    switch (h) {
-    case Handler::None:       // read with the next change that draws
-    case Handler::ShowDetail: // the page lays itself out; the canvas's resize draws
-        return;
-    case Handler::LightPos:
-        // The lights only; the picture shows them with the next frame drawn for another reason.
-        ReadControls(controls_.values, state_);
-        return setLights();
-    case Handler::Light:
-        ReadControls(controls_.values, state_);
-        setLights();
-        return draw();
-    case Handler::Ortho:
-        ReadControls(controls_.values, state_);
-        if (bind_()) renderer_.SetProjection(width_, height_);
-        return draw();
-    default: return draw();
-    }
-}
-
-void Page::setLights() {
-    if (bind_()) renderer_.SetLights(state_.LightOn, state_.Lights);
-}
-
-void Page::draw() {
-    ReadControls(controls_.values, state_);
-    armed_ = false;
-    if (!bind_()) return;
-    renderer_.RenderFrame();
-    ++frames_;
-}
-
-void Page::drawIfArmed() {
-    if (armed_) draw();
-}
+void Page::resize(int width, int height) { view_.resize(width, height); }
 
 void Page::testButton() {
     test_.On = !test_.On;
-    if (test_.On) robot_test::Start(test_, controls_);
+    if (test_.On) robot_test::Start(test_, view_.controls());
     drawIfArmed();
 }
 
 void Page::tick() {
     if (!test_.On) return;
-    robot_test::Tick(test_, state_, controls_);
+    robot_test::Tick(test_, view_.state(), view_.controls());
     drawIfArmed();
 }
 
@@ -330,38 +240,45 @@ void Page::mouseDown(mouse::Button button, bool shift, int x, int y) {
 }
 
 void Page::mouseMove(int x, int y) {
-    mouse::Move(drag_, controls_, x, y);
+    mouse::Move(drag_, view_.controls(), x, y);
     drawIfArmed();
 }
 
 void Page::mouseUp() { mouse::Up(drag_); }
 
 void Page::wheel(int angleDelta) {
-    mouse::Wheel(drag_, controls_, angleDelta);
+    mouse::Wheel(drag_, view_.controls(), angleDelta);
     drawIfArmed();
 }
 
 std::string Page::stateJson() const {
-    const ControlValues& v = controls_.values;
+    const ControlSet& controls = view_.controls();
+    const ControlValues& v = controls.values;
+    const Enabling& enabled = view_.enabling();
     Json j;
     j.open('{');
     j.key("position").open('[');
     for (int p : v.position)
         j.value(p);
     j.close(']').key("minimum").open('[');
-    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls_.minimum(t)); });
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls.minimum(t)); });
     j.close(']').key("maximum").open('[');
-    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls_.maximum(t)); });
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls.maximum(t)); });
     j.close(']').key("readout").open('[');
     eachControl<TrackBar>(kTrackBarCount,
-                          [&](TrackBar t) { j.value(readoutText(t, state_, kReadoutSeparator)); });
+                          [&](TrackBar t) { j.value(readoutText(t, view_.state(), kReadoutSeparator)); });
     j.close(']').key("trackBarEnabled").open('[');
-    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controlEnabled(v, t)); });
+    for (bool on : enabled.trackBar)
+        j.value(on);
+    j.close(']').key("readoutEnabled").open('[');
+    for (bool on : enabled.readout)
+        j.value(on);
     j.close(']').key("checked").open('[');
     for (bool c : v.checked)
         j.value(c);
     j.close(']').key("checkBoxEnabled").open('[');
-    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) { j.value(controlEnabled(v, c)); });
+    for (bool on : enabled.checkBox)
+        j.value(on);
     j.close(']').key("color").open('[');
     for (ColorValue c : v.color)
         j.value(htmlColor(c));
@@ -369,11 +286,12 @@ std::string Page::stateJson() const {
     for (int i : v.item)
         j.value(i);
     j.close(']').key("listEnabled").open('[');
-    eachControl<ListBox>(kListCount, [&](ListBox l) { j.value(controlEnabled(v, l)); });
+    for (bool on : enabled.list)
+        j.value(on);
     j.close(']');
     const std::string text = settingText(v, std::monostate{});
     j.field("text", std::string_view(text).substr(text.find('=') + 1));
-    j.field("textEnabled", controlEnabled(v, std::monostate{}));
+    j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);
     const ControlValues start = ControlValues::defaults();
     j.key("link").open('[');

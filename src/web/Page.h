@@ -1,11 +1,10 @@
 #pragma once
-// The web page's viewer without the browser: a headless control set, the view's state and a
-// renderer, answering each control change as the window's handler of that control does (draw,
-// set the lights only, or set the GL state up again). The page's HTML controls, the mouse over
-// the canvas, the robot test's timer and the address all come through here; the browser glue
-// only binds the WebGL context and passes strings.
+// The web page's viewer without the browser: the headless panel and view, answering each
+// control change by the reaction table as the window does. The page's HTML controls, the
+// mouse over the canvas, the robot test's timer and the address all come through here; the
+// browser glue only binds the WebGL context and passes strings.
 #include "render/GlApi.h"
-#include "render/Renderer.h"
+#include "render/HeadlessView.h"
 #include "state/ControlSet.h"
 #include "state/Mouse.h"
 #include "state/RobotTest.h"
@@ -48,34 +47,20 @@ class Page {
     // NAME=VALUE pairs (those that differ from the start), as JSON.
     std::string stateJson() const;
 
-    const ControlSet& controls() const { return controls_; }
-    const ViewState& state() const { return state_; }
+    const ControlSet& controls() const { return view_.controls(); }
+    const ViewState& state() const { return view_.state(); }
+    const Enabling& enabling() const { return view_.enabling(); }
     bool testRunning() const { return test_.On; }
-    int framesDrawn() const { return frames_; }
+    int framesDrawn() const { return view_.framesDrawn(); }
 
   private:
-    void changed(const ControlId& id);
-    void runHandler(Handler h);
-    void setLights();
-    void draw();
-    void drawIfArmed();
+    // A colour change draws once the call is done, as the window's redraw timer would.
+    void drawIfArmed() { view_.flush(); }
 
-    GlApi& gl_;
-    std::function<bool()> bind_;
-    ControlSet controls_;
-    ViewState state_;
+    HeadlessView view_;
     mouse::DragState drag_;
     robot_test::Progress test_;
-    Renderer renderer_;
-    int width_ = 1, height_ = 1;
-    int frames_ = 0;
-    bool armed_ = false; // a colour change draws once the call is done, as the window's timer
 };
-
-// Whether the window enables a control for these values: a light's track bars follow its box,
-// the label's controls the Text box, Dual Arm follows Multi Draw, Dir is off while Lock holds,
-// and Vibrate is never enabled.
-bool controlEnabled(const ControlValues& values, const ControlId& id);
 
 // The control table as JSON, for the page to build its panel from.
 std::string controlTableJson();

@@ -128,7 +128,7 @@ TEST_F(PageFixture, TheLinkHoldsWhatDiffersFromTheStart) {
     EXPECT_EQ(link().find("Tkb_X_Angle"), std::string::npos);
 }
 
-TEST(ControlEnabled, FollowsTheWindowsRules) {
+TEST_F(PageFixture, EnablingFollowsTheWindowsRules) {
     struct Case {
         std::vector<std::string> settings;
         ControlId control;
@@ -154,10 +154,10 @@ TEST(ControlEnabled, FollowsTheWindowsRules) {
         {{}, Swatch::Color_Back, true},
     };
     for (const Case& c : cases) {
-        const auto values = std::get<ControlValues>(controlsFromSettings(c.settings));
-        EXPECT_EQ(web::controlEnabled(values, c.control), c.enabled)
+        ASSERT_TRUE(page.open(c.settings, 340, 152).empty());
+        EXPECT_EQ(page.enabling().enabled(c.control), c.enabled)
             << (c.settings.empty() ? "start" : c.settings.front()) << " / "
-            << settingText(values, c.control);
+            << settingText(page.controls().values, c.control);
     }
 }
 
