@@ -1,6 +1,8 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace kelvane {
 namespace {
@@ -67,6 +69,14 @@ void Renderer::RenderFrame() {
 }
 
 void Renderer::DrawFloor() {
+    // The floor changes only with these settings; a backend may keep it between frames.
+    std::uint32_t alpha = 0;
+    static_assert(sizeof alpha == sizeof s_.Trans);
+    std::memcpy(&alpha, &s_.Trans, sizeof alpha);
+    const std::uint64_t key =
+        (std::uint64_t{alpha} << 2) | (s_.LightOn ? 2u : 0u) | (s_.DrawFill ? 1u : 0u);
+    if (gl_.drawKept(KeptPart::Floor, key)) return;
+    gl_.beginKept(KeptPart::Floor, key);
     for (int i = 0; i < kFloorTiles; ++i) {
         for (int j = 0; j < kFloorTiles; ++j) {
             frame_.PosX = i * kTileSize - kTileSize * 15;
@@ -83,6 +93,7 @@ void Renderer::DrawFloor() {
             DrawPlane(frame_);
         }
     }
+    gl_.endKept();
 }
 
 } // namespace kelvane

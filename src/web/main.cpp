@@ -151,6 +151,11 @@ EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
     return emscripten_get_now() - start;
 }
 
+// Bytes the last frame handed to WebGL's buffers.
+EMSCRIPTEN_KEEPALIVE double kelvane_bench_bytes() {
+    return g_module ? static_cast<double>(g_module->gl.uploadedBytes()) : -1.0;
+}
+
 // The core's own share of a frame: the arrays gathered, nothing drawn.
 EMSCRIPTEN_KEEPALIVE double kelvane_bench_core(int frames) {
     if (!g_module) return -1.0;
