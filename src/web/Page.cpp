@@ -104,6 +104,30 @@ template <class Id, class F> void eachControl(std::size_t count, F f) {
         f(static_cast<Id>(i));
 }
 
+// Every control's name, for a message about an unknown one.
+std::string controlNames() {
+    std::string names;
+    auto add = [&names](const char* name) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    };
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { add(controlInfo(t).name); });
+    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) { add(controlInfo(c).name); });
+    eachControl<Swatch>(kSwatchCount, [&](Swatch s) { add(controlInfo(s).name); });
+    eachControl<ListBox>(kListCount, [&](ListBox l) { add(controlInfo(l).name); });
+    add(textFieldInfo().name);
+    return names;
+}
+
+// A settings message as one console line: its first line, and the valid names on that line
+// when the message goes on to list them.
+std::string oneLine(const std::string& error) {
+    const std::size_t end = error.find('\n');
+    if (end == std::string::npos) return error;
+    std::string line = error.substr(0, end);
+    if (line.ends_with(':')) line += ' ' + controlNames();
+    return line;
+}
+
 } // namespace
 
 std::string jsonString(std::string_view text) {
@@ -221,8 +245,7 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
     for (const std::string& pair : pairs) {
         auto parsed = parseSetting(pair);
         if (auto* error = std::get_if<std::string>(&parsed)) {
-            // The first line names the problem; the list of valid names can follow.
-            messages.push_back(pair + ": " + error->substr(0, error->find('\n')));
+            messages.push_back(pair + ": " + oneLine(*error));
             continue;
         }
         settings.push_back(std::get<Setting>(std::move(parsed)));
@@ -249,10 +272,17 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
 
 std::string Page::set(std::string_view pair) {
     auto parsed = parseSetting(pair);
-    if (auto* error = std::get_if<std::string>(&parsed)) return error->substr(0, error->find('\n'));
+    if (auto* error = std::get_if<std::string>(&parsed)) return oneLine(*error);
     applySetting(controls_, std::get<Setting>(parsed));
     drawIfArmed();
     return {};
+}
+
+void Page::restore() {
+    if (!bind_()) return;
+    renderer_.InitGL();
+    renderer_.SetProjection(width_, height_);
+    draw();
 }
 
 void Page::resize(int width, int height) {
@@ -281,10 +311,8 @@ void Page::runHandler(Handler h) {
     case Handler::None:       // read with the next change that draws
     case Handler::ShowDetail: // the page lays itself out; the canvas's resize draws
         return;
-    case Handler::LightPos:
-        // The lights only; the picture shows them with the next frame drawn for another reason.
-        ReadControls(controls_.values, state_);
-        return setLights();
+    case Handler::LightPos: // the window shows its lights only with the next frame; a link
+                            // must show what its address says, so the page draws at once
     case Handler::Light:
         ReadControls(controls_.values, state_);
         setLights();
@@ -377,8 +405,14 @@ std::string Page::stateJson() const {
     j.field("testOn", state_.RbtTestOn);
     const ControlValues start = ControlValues::defaults();
     j.key("link").open('[');
-    for (const std::string& pair : settingTexts(v, &start))
+    for (std::string pair : settingTexts(v, &start)) {
+        // Colours as the page's pickers show them.
+        eachControl<Swatch>(kSwatchCount, [&](Swatch s) {
+            const std::string name = std::string(controlInfo(s).name) + "=";
+            if (pair.starts_with(name)) pair = name + htmlColor(v[s]);
+        });
         j.value(pair);
+    }
     j.close(']').close('}');
     return j.str();
 }

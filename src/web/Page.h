@@ -1,7 +1,8 @@
 #pragma once
 // The web page's viewer without the browser: a headless control set, the view's state and a
 // renderer, answering each control change as the window's handler of that control does (draw,
-// set the lights only, or set the GL state up again). The page's HTML controls, the mouse over
+// or set the GL state up again; a light's bars draw at once, unlike the window's, so that the
+// address always matches the picture). The page's HTML controls, the mouse over
 // the canvas, the robot test's timer and the address all come through here; the browser glue
 // only binds the WebGL context and passes strings.
 #include "render/GlApi.h"
@@ -32,6 +33,8 @@ class Page {
     std::string set(std::string_view pair);
 
     void resize(int width, int height);
+    // After the GL context was lost and given back: its state set up again, the view drawn.
+    void restore();
 
     // "RBT Test Start" / "RBT Test Stop", and one tick of its timer.
     void testButton();

@@ -76,14 +76,23 @@ EMSCRIPTEN_KEEPALIVE void kelvane_link_pair(const char* pair) {
     if (g_module && pair) g_module->linkPairs.emplace_back(pair);
 }
 
-// Draws the view from the start values and the address's pairs; a bad pair is left out with
-// a message on the console.
-EMSCRIPTEN_KEEPALIVE void kelvane_open() {
-    if (!g_module) return;
+// Draws the view from the start values and the address's pairs; returns, as a JSON array,
+// one message for each bad pair left out.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_open() {
+    if (!g_module) return "[]";
     Module& m = *g_module;
+    std::string messages = "[";
     for (const std::string& message : m.page.open(m.linkPairs, m.width, m.height))
-        std::fprintf(stderr, "ignored %s\n", message.c_str());
+        messages += (messages.size() > 1 ? "," : "") + web::jsonString(message);
     m.linkPairs.clear();
+    return hand(messages + "]");
+}
+
+// The view again after the WebGL context was lost and given back.
+EMSCRIPTEN_KEEPALIVE void kelvane_context_restored() {
+    if (!g_module) return;
+    g_module->gl.contextRestored();
+    g_module->page.restore();
 }
 
 // Sets one control from NAME=VALUE as the user's change of it; 0 when the pair is ignored.

@@ -12,8 +12,10 @@ import argparse
 import base64
 import os
 import re
+import shutil
 import struct
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -343,11 +345,12 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertFalse(matches(compare(start, tilted)), "the view did not change")
         self.assertTrue(self.address_has("Tkb_X_Angle", 300), self.js("location.href"))
 
-        # A light's bar sets the lights only, as in the window: the next frame shows it.
+        # A light's bar draws at once, so that the address matches the picture.
         self.enter("Tkb_Light1_Diff", 20)
         self.assertEqual(self.readout("Light1_Diff"), "0.20")
-        self.assertEqual(self.view(), tilted)
+        self.assertNotEqual(self.view(), tilted)
         self.assertTrue(self.address_has("Tkb_Light1_Diff", 20))
+        tilted = self.view()
 
         # A box draws and follows the window's enabling rules.
         self.click("Chk_Light1")
@@ -434,21 +437,42 @@ class PageInTheBrowser(unittest.TestCase):
                 self.assertMatchesReference(self.view("link-" + name), name)
                 self.tools.close_page()
 
-        # A view made with the controls opens again from its address.
+        # A view made with the controls opens again from its address, after each kind of
+        # change: a bar, a box, a list, the text, a colour, a light's bar, a drag, the wheel.
         self.open()
-        self.enter("Tkb_RBT_R1Axis", 70)
-        self.click("Chk_RBT_R2_Wafer")
-        self.enter("Cmb_TextDir", "Z", "change")
-        self.enter("Edt_TextData", "Link+Test #1")
-        self.enter("Shp_Color_Back", "#102030")
-        self.assertTrue(self.address_has("Shp_Color_Back", "0x302010"))
-        made = self.view("link-made")
-        link = self.js("location.href")
+        changes = [
+            lambda: self.enter("Tkb_RBT_R1Axis", 70),
+            lambda: self.click("Chk_RBT_R2_Wafer"),
+            lambda: self.enter("Cmb_TextDir", "Z", "change"),
+            lambda: self.enter("Edt_TextData", "Link+Test #1"),
+            lambda: self.enter("Shp_Color_Back", "#102030"),
+            lambda: self.enter("Tkb_Light1_Pos_X", 150),
+            lambda: self.enter("Tkb_Light2_Diff", 90),
+            lambda: self.drag(170, 76, 190, 86),
+            lambda: self.tools.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=-120),
+        ]
+        sent = []
+        for i, change in enumerate(changes):
+            change()
+            self.js("new Promise((r) => setTimeout(r, 400))")  # the address is written
+            sent.append((self.view("link-made-{}".format(i)), self.js("location.href")))
+        self.assertTrue(self.address_has("Shp_Color_Back", "#102030"))
         self.tools.close_page()
-        self.open(url=link)
-        self.assertEqual(self.control("Edt_TextData"), "Link+Test #1")
-        d = compare(made, self.view("link-reopened"))
-        self.assertTrue(matches(d), describe(d))
+        for i, (made, link) in enumerate(sent):
+            with self.subTest(change=i):
+                self.open(url=link)
+                d = compare(made, self.view("link-reopened-{}".format(i)))
+                self.assertTrue(matches(d), describe(d))
+                self.tools.close_page()
+        # The other form of a colour still reads.
+        self.open(["Shp_Color_Back=0x302010"])
+        self.assertEqual(self.control("Shp_Color_Back"), "#102030")
+
+    def drag(self, x0, y0, x1, y1, button="left", buttons=1):
+        t = self.tools
+        t.mouse("mousePressed", x0, y0, button, buttons)
+        t.mouse("mouseMoved", x1, y1, button, buttons)
+        t.mouse("mouseReleased", x1, y1, button, 0)
 
     def test_a_bad_pair_is_ignored_with_a_console_message(self):
         self.open(["Tkb_X_Angle=ten", "Tkb_No_Such=3", "Chk_Light1=0", "Edt_TextData=ok"])
@@ -463,6 +487,55 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertTrue(self.address_has("Tkb_X_Angle", 100))
         self.assertTrue(self.address_has("Chk_Light1", 0))
         self.assertNotIn("No_Such", self.js("location.search"))
+
+    def test_bad_pairs_are_summed_up_and_control_characters_reported(self):
+        pairs = ["Tkb_X_Angle=bad{}".format(i) for i in range(2000)]
+        self.open(url=self.server.url(pairs, w=REF_WIDTH, h=REF_HEIGHT) +
+                  "&Edt_TextData=a%00b&Tkb_Nope=1")
+        console = self.tools.console
+        ignored = [line for line in console if line.startswith("ignored ")]
+        self.assertLessEqual(len(ignored), 6, console[:10])
+        self.assertIn("ignored 1997 more bad pairs of the address", console)
+        self.assertIn("ignored Edt_TextData=a\\u0000b: a control character in the value", console)
+        self.assertEqual(self.control("Edt_TextData"), "Robot Test")  # unchanged
+        # The unknown name's message lists the valid names on its line.
+        self.assertFalse(self.js("kelvane.set('Tkb_Nope=1')"))
+        self.assertTrue(any("Tkb_X_Angle, " in line and "Edt_TextData" in line
+                            for line in self.tools.console))
+
+    def test_a_lost_context_comes_back_with_the_same_view(self):
+        self.open(["Tkb_X_Angle=300", "Chk_RBT_MultiDraw=1"])
+        self.assertTrue(self.js("document.getElementById('message').hidden"))  # loaded
+        before, z = self.view(), self.control("Tkb_Z_Angle")
+        self.js("window.loser = document.getElementById('view').getContext('webgl')"
+                ".getExtension('WEBGL_lose_context'); loser.loseContext()")
+        self.assertTrue(self.tools.wait_for("!document.getElementById('message').hidden", 5))
+        self.assertIn("lost", self.js("document.getElementById('message').textContent"))
+        self.enter("Tkb_Z_Angle", 100)  # a change while it is lost
+        self.js("loser.restoreContext()")
+        self.assertTrue(self.tools.wait_for("document.getElementById('message').hidden", 10))
+        after = self.view("restored")
+        self.assertFalse(matches(compare(before, after)), "the change made while lost is missing")
+        self.enter("Tkb_Z_Angle", z)
+        d = compare(before, self.view())
+        self.assertTrue(matches(d), describe(d))
+
+    def test_a_page_that_cannot_start_says_what_to_do(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(os.path.join(ARGS.build, "index.html"), folder)
+            shutil.copy(os.path.join(ARGS.build, "kelvane.js"), folder)  # no kelvane.wasm
+            server = Server(folder)
+            try:
+                self.tools.open(server.url())
+                self.assertTrue(self.tools.wait_for(
+                    "document.getElementById('message').textContent.includes('kelvane.wasm')",
+                    20))
+                self.tools.close_page()
+            finally:
+                server.stop()
+            self.tools.open("file://" + os.path.join(folder, "index.html"))
+            self.assertTrue(self.tools.wait_for(
+                "document.getElementById('message').textContent.includes('http.server')", 10))
 
     def assertMatchesReference(self, picture, scene):
         d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
