@@ -285,6 +285,17 @@ void Page::restore() {
     draw();
 }
 
+void Page::resetView() {
+    // The bars a drag changes, back to where the view starts.
+    for (const TrackBar t : {TrackBar::X_Angle, TrackBar::Z_Angle, TrackBar::X_Shift,
+                             TrackBar::Y_Shift, TrackBar::Z_Shift})
+        controls_.setPosition(t, controlInfo(t).start);
+    // The perspective's zoom starts where the page opens; the other projection's where the
+    // switch to it puts it.
+    controls_.setPosition(TrackBar::Zoom,
+                          state_.Ortho ? zoomRange(true).start : controlInfo(TrackBar::Zoom).start);
+}
+
 void Page::resize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);

@@ -33,6 +33,8 @@ class Page {
     std::string set(std::string_view pair);
 
     void resize(int width, int height);
+    // The view's angles, shifts and zoom back to their start values, drawn.
+    void resetView();
     // After the GL context was lost and given back: its state set up again, the view drawn.
     void restore();
 

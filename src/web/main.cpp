@@ -116,6 +116,10 @@ EMSCRIPTEN_KEEPALIVE void kelvane_resize(int width, int height) {
     g_module->page.resize(width, height);
 }
 
+EMSCRIPTEN_KEEPALIVE void kelvane_reset_view() {
+    if (g_module) g_module->page.resetView();
+}
+
 EMSCRIPTEN_KEEPALIVE void kelvane_test_button() {
     if (g_module) g_module->page.testButton();
 }

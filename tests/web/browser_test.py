@@ -10,6 +10,7 @@ BUILD/browser-test/ to look at.
 """
 import argparse
 import base64
+import json
 import os
 import re
 import shutil
@@ -502,6 +503,61 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertFalse(self.js("kelvane.set('Tkb_Nope=1')"))
         self.assertTrue(any("Tkb_X_Angle, " in line and "Edt_TextData" in line
                             for line in self.tools.console))
+
+    def test_share_save_and_reset(self):
+        self.open()
+        start = self.view()
+        t = self.tools
+        view_bars = ("X_Angle", "Z_Angle", "Zoom", "Y_Shift")
+        start_readouts = [self.readout(b) for b in view_bars]
+        self.drag(170, 76, 200, 96)
+        self.drag(170, 76, 180, 66, "right", 2)
+        self.assertNotEqual([self.readout(b) for b in view_bars], start_readouts)
+        self.click_tool("Reset view")
+        self.assertEqual([self.readout(b) for b in view_bars], start_readouts)
+        d = compare(start, self.view())
+        self.assertTrue(matches(d), describe(d))
+
+        # Save image: a PNG of the view at its size.
+        self.js("window.saved = null; HTMLAnchorElement.prototype.click = function () {"
+                " window.saved = [this.download, this.href]; }")
+        self.click_tool("Save image")
+        self.assertTrue(t.wait_for("window.saved !== null", 5))
+        self.assertEqual(self.js("window.saved[0]"), "kelvane-view.png")
+        data = self.js("fetch(window.saved[1]).then((r) => r.arrayBuffer())"
+                       ".then((b) => btoa(String.fromCharCode(...new Uint8Array(b))))")
+        w, h, _ = decode_png(base64.b64decode(data))
+        self.assertEqual((w, h), (REF_WIDTH, REF_HEIGHT))
+
+        # Copy link: the address with the change just made, not the one a moment before.
+        self.js("window.copied = null; Object.defineProperty(navigator, 'clipboard', {value: "
+                "{writeText: async (text) => { window.copied = text; }}})")
+        self.enter("Tkb_X_Angle", 250)
+        self.click_tool("Copy link")
+        self.assertTrue(t.wait_for("window.copied !== null", 5))
+        self.assertIn("Tkb_X_Angle=250", self.js("window.copied"))
+
+        # The page's icon and the link preview's tags.
+        self.assertEqual(self.js("fetch(document.querySelector('link[rel=icon]').href)"
+                                 ".then((r) => r.status)"), 200)
+        self.assertEqual(self.js("document.querySelector('meta[property=\"og:title\"]')"
+                                 ".content"), "Kelvane viewer")
+        self.assertTrue(self.js("document.querySelector('meta[name=description]').content"))
+
+    def test_an_embedded_view_links_to_the_full_page(self):
+        self.tools.open(self.server.url(["Tkb_X_Angle=300"], embed=1, w=200, h=100))
+        self.tools.wait_ready()
+        self.js("window.opened = null; window.open = (url) => { window.opened = url; }")
+        self.click_tool("Open the full page")
+        opened = self.js("window.opened")
+        self.assertIn("Tkb_X_Angle=300", opened)
+        for key in ("embed", "w=", "h="):
+            self.assertNotIn(key, opened)
+
+    def click_tool(self, label):
+        """Clicks the button over the view that shows or is named `label`."""
+        self.js("[...document.querySelectorAll('#tools button')].find((b) => b.textContent === "
+                "{0} || b.getAttribute('aria-label') === {0}).click()".format(json.dumps(label)))
 
     def test_a_lost_context_comes_back_with_the_same_view(self):
         self.open(["Tkb_X_Angle=300", "Chk_RBT_MultiDraw=1"])

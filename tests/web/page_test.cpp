@@ -77,6 +77,21 @@ TEST_F(PageFixture, ARestoredContextIsSetUpAgainAndDrawn) {
     EXPECT_NEAR(gl.clearColorValue()[2], 0x99 / 255.0, 1e-6);
 }
 
+TEST_F(PageFixture, ResetViewBringsBackTheStartView) {
+    for (const char* pair :
+         {"Chk_Ortho=1", "Tkb_X_Angle=300", "Tkb_Zoom=200", "Tkb_Y_Shift=40", "Tkb_RBT_R1Axis=50"})
+        page.set(pair);
+    EXPECT_GT(framesOf([&] { page.resetView(); }), 0);
+    EXPECT_EQ(position(TrackBar::X_Angle), controlInfo(TrackBar::X_Angle).start);
+    EXPECT_EQ(position(TrackBar::Y_Shift), controlInfo(TrackBar::Y_Shift).start);
+    EXPECT_EQ(position(TrackBar::Zoom), zoomRange(true).start); // the projection's own start
+    EXPECT_EQ(position(TrackBar::RBT_R1Axis), 50);              // not part of the view
+    page.set("Chk_Ortho=0");
+    page.set("Tkb_Zoom=0");
+    page.resetView();
+    EXPECT_EQ(position(TrackBar::Zoom), controlInfo(TrackBar::Zoom).start);
+}
+
 TEST_F(PageFixture, AColourSetsTheGlStateUpAgain) {
     page.set("Shp_Color_Back=#336699");
     const auto clear = gl.clearColorValue();
