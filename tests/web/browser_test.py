@@ -399,7 +399,16 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertGreater(closer, -1.5)
         t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=120)
         self.assertEqual(self.readout("Zoom"), "-1.50")
+        # A touchpad's small scrolls add up to what one large scroll does.
+        for _ in range(40):
+            t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=-3)
+        self.assertEqual(float(self.readout("Zoom")), closer)
         self.assertNoHistoryFlood()
+        # A screen reader reads a bar as its readout shows it.
+        self.assertEqual(self.control("Tkb_Zoom", "getAttribute('aria-valuetext')"),
+                         self.readout("Zoom"))
+        self.assertEqual(self.control("Tkb_Light1_Diff", "getAttribute('aria-valuetext')"),
+                         "0.80")
 
     def test_the_robot_test_runs(self):
         self.open()
