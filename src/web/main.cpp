@@ -3,6 +3,7 @@
 // values; a bad pair is reported on the console and changes nothing.
 #include "render/Renderer.h"
 #include "state/Controls.h"
+#include "state/ReadingOrder.h"
 #include "web/Page.h"
 #include "web/WebGl.h"
 
@@ -11,6 +12,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,24 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kelvane_table() {
     static const std::string table = web::controlTableJson();
     return table.c_str();
+}
+
+// The order in which places "x,y,w,h;x,y,w,h;..." read, as the window's Tab order takes its
+// controls: their indices, "2,0,1".
+EMSCRIPTEN_KEEPALIVE const char* kelvane_reading_order(const char* text) {
+    static std::string reply;
+    std::vector<Place> places;
+    std::istringstream in(text ? text : "");
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        Place p{};
+        if (std::sscanf(item.c_str(), "%d,%d,%d,%d", &p.x, &p.y, &p.w, &p.h) == 4)
+            places.push_back(p);
+    }
+    reply.clear();
+    for (const std::size_t i : readingOrder(places))
+        reply += (reply.empty() ? "" : ",") + std::to_string(i);
+    return reply.c_str();
 }
 
 // Binds the canvas (a CSS selector); 0 when the browser offers no WebGL.

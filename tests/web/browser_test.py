@@ -276,10 +276,9 @@ class WebEdition(unittest.TestCase):
             self.assertNotEqual(pixel(rows, x, y), (0, 0, 0), (x, y))
 
 
-class PageInTheBrowser(unittest.TestCase):
-    """The page with its panel, driven as a user drives it: HTML controls, synthesised mouse
-    events (DevTools Input.dispatchMouseEvent), the robot test's button and the address. The
-    view has the reference size (w, h) so that its pictures compare with the references."""
+class BrowserSession(unittest.TestCase):
+    """One Chromium over DevTools for a class of tests, a page at a time, of SIZE pixels."""
+    SIZE = (1000, 800)
 
     @classmethod
     def setUpClass(cls):
@@ -288,7 +287,7 @@ class PageInTheBrowser(unittest.TestCase):
         cls.out = os.path.join(ARGS.build, "browser-test")
         os.makedirs(cls.out, exist_ok=True)
         cls.server = Server(ARGS.build)
-        cls.tools = DevTools(1000, 800)
+        cls.tools = DevTools(*cls.SIZE)
 
     @classmethod
     def tearDownClass(cls):
@@ -298,13 +297,19 @@ class PageInTheBrowser(unittest.TestCase):
     def tearDown(self):
         self.tools.close_page()
 
+    def js(self, expression):
+        return self.tools.evaluate(expression)
+
+
+class PageInTheBrowser(BrowserSession):
+    """The page with its panel, driven as a user drives it: HTML controls, synthesised mouse
+    events (DevTools Input.dispatchMouseEvent), the robot test's button and the address. The
+    view has the reference size (w, h) so that its pictures compare with the references."""
+
     def open(self, settings=(), url=None):
         self.tools.open(url or self.server.url(settings, w=REF_WIDTH, h=REF_HEIGHT))
         self.tools.wait_ready()
         self.history = self.js("history.length")
-
-    def js(self, expression):
-        return self.tools.evaluate(expression)
 
     def view(self, name=None):
         """The canvas's picture, kept as BUILD/browser-test/page-NAME.png when named."""
@@ -484,6 +489,22 @@ class PageInTheBrowser(unittest.TestCase):
         t.mouse("mouseMoved", x1, y1, button, buttons)
         t.mouse("mouseReleased", x1, y1, button, 0)
 
+    def test_tab_follows_the_panel_as_it_reads(self):
+        self.open()
+        self.js("document.activeElement.blur()")
+        stops = []
+        for _ in range(8):
+            self.tools.key("Tab", "Tab", 9)
+            stops.append(self.js("document.activeElement.id"))
+        self.assertEqual(stops[:6], ["Btn_RBT_Test", "Chk_RBT_Test_Rotate", "Chk_DrawFill",
+                                     "Chk_DrawFrame", "Shp_Color_Frame", "Shp_Color_Back"])
+        self.assertEqual(stops[6], "Chk_ShowDetail")
+        # Unfolded, the groups follow, each as it reads: View Setting's first row first.
+        self.click("Chk_ShowDetail")
+        self.js("document.getElementById('Chk_ShowDetail').focus()")
+        self.tools.key("Tab", "Tab", 9)
+        self.assertEqual(self.js("document.activeElement.id"), "Tkb_X_Angle")
+
     def test_a_bad_pair_is_ignored_with_a_console_message(self):
         self.open(["Tkb_X_Angle=ten", "Tkb_No_Such=3", "Chk_Light1=0", "Edt_TextData=ok"])
         console = "\n".join(self.tools.console)
@@ -605,6 +626,85 @@ class PageInTheBrowser(unittest.TestCase):
     def assertMatchesReference(self, picture, scene):
         d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
         self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
+
+
+class PhoneInTheBrowser(BrowserSession):
+    """The page on a phone's screen (390 x 844, touch emulation): the panel within reach,
+    fingers over the view."""
+    SIZE = (390, 844)
+
+    def setUp(self):
+        t = self.tools
+
+        def phone():
+            t.call("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844,
+                                                          "deviceScaleFactor": 1, "mobile": True})
+            t.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        t.open(self.server.url(), phone)
+        t.wait_ready()
+
+    def readouts(self, *bars):
+        return [self.js("document.getElementById('Lbl_{}').textContent".format(b)) for b in bars]
+
+    def test_every_control_is_within_reach(self):
+        self.js("document.getElementById('Chk_ShowDetail').click()")
+        # Each control can be scrolled to and is then the element under its centre.
+        unreachable = self.js("""[...document.querySelectorAll(
+              '#panel input, #panel select, #panel button')].filter((e) => e.offsetParent !== null).filter((e) => {
+            e.scrollIntoView({block: 'center', inline: 'center'});
+            const r = e.getBoundingClientRect();
+            const x = r.left + r.width / 2, y = r.top + r.height / 2;
+            if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) return true;
+            const hit = document.elementFromPoint(x, y);
+            return !(hit === e || e.contains(hit) || (hit && hit.control === e)
+                     || (hit && hit.contains(e)));
+          }).map((e) => e.id)""")
+        self.assertEqual(unreachable, [])
+        # Track-bar rows stand at least 24 pixels apart.
+        rows = self.js("""[...document.querySelectorAll('#panel input[type=range]')]
+            .filter((e) => e.offsetParent !== null)
+            .map((e) => [e.parentElement.getAttribute('aria-label'),
+                         e.getBoundingClientRect().top, e.getBoundingClientRect().left])""")
+        by_column = {}
+        for group, top, left in rows:
+            by_column.setdefault((group, round(left)), []).append(top)
+        for column, tops in by_column.items():
+            tops.sort()
+            for a, b in zip(tops, tops[1:]):
+                self.assertGreaterEqual(b - a, 24, column)
+        # Show Detail shows without scrolling the page.
+        self.js("scrollTo(0, 0); document.getElementById('panel').scrollTo(0, 0)")
+        r = self.js("(() => { const r = document.getElementById('Chk_ShowDetail')"
+                    ".getBoundingClientRect(); return [r.left, r.right, r.bottom]; })()")
+        self.assertGreaterEqual(r[0], 0)
+        self.assertLessEqual(r[1], 390)
+        self.assertLessEqual(r[2], 844)
+
+    def test_fingers_turn_zoom_and_shift_the_view(self):
+        t = self.tools
+        start = self.readouts("X_Angle", "Z_Angle", "Zoom", "X_Shift")
+        # One finger turns as the left button does: three steps a pixel.
+        t.touch("touchStart", (150, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 + 5 * i, 200 + 2 * i))
+        t.touch("touchEnd")
+        self.assertEqual(self.readouts("X_Angle", "Z_Angle"), ["17.4", "-24.0"])
+        # Two fingers spreading zoom in; moving together they shift.
+        t.touch("touchStart", (150, 200), (250, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 - 10 * i, 200), (250 + 10 * i, 200))
+        t.touch("touchEnd")
+        zoom = float(self.readouts("Zoom")[0])
+        self.assertGreater(zoom, float(start[2]))
+        self.assertEqual(self.readouts("X_Shift"), [start[3]])
+        t.touch("touchStart", (150, 200), (250, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 + 5 * i, 200), (250 + 5 * i, 200))
+        t.touch("touchEnd")
+        self.assertNotEqual(self.readouts("X_Shift"), [start[3]])
+        self.assertEqual(float(self.readouts("Zoom")[0]), zoom)
+        # The page itself never zoomed.
+        self.assertEqual(self.js("visualViewport.scale"), 1)
 
 
 def main():
