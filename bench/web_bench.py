@@ -35,7 +35,8 @@ def measure(tools, seconds):
         if ms >= seconds * 1000 or frames >= 100000:
             break
         frames = max(frames * 2, int(frames * seconds * 1000 / max(ms, 1.0) * 1.1))
-    uploaded = tools.evaluate("kelvane.benchBytes()")
+    # An older build, to compare with, cannot tell its bytes: -1.
+    uploaded = tools.evaluate("kelvane.benchBytes ? kelvane.benchBytes() : -1")
     core = tools.evaluate("kelvane.benchCore({})".format(frames))
     return frames * 1000.0 / ms, frames * 1000.0 / max(core, 1e-3), frames, uploaded
 
