@@ -2,14 +2,19 @@
 """Frames per second of the web edition in headless Chromium (WebGL on SwiftShader), at the
 viewer's start view size: the start scene and the heaviest one (36 robots at the finest
 circles). Each figure draws frames back to back for about two seconds and waits for the last
-one; "core" is the share of the drawing core and the array gathering alone, nothing drawn.
-A measurement, not a test: compare it with bench/frame_bench on the same machine.
+one; "core" is the share of the drawing core and the array gathering alone, nothing drawn;
+"bytes" is what one frame hands to WebGL's buffers. With --frame-bench (a built
+bench/frame_bench) the desktop window draws the same scenes in the same run, and the page's
+frame rate is given as a share of the window's.
 
-    python3 bench/web_bench.py --build build/web
+    python3 bench/web_bench.py --build build/web --frame-bench build/test/bench/frame_bench
 """
 import argparse
 import json
 import os
+import re
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -30,8 +35,21 @@ def measure(tools, seconds):
         if ms >= seconds * 1000 or frames >= 100000:
             break
         frames = max(frames * 2, int(frames * seconds * 1000 / max(ms, 1.0) * 1.1))
+    # An older build, to compare with, cannot tell its bytes: -1.
+    uploaded = tools.evaluate("kelvane.benchBytes ? kelvane.benchBytes() : -1")
     core = tools.evaluate("kelvane.benchCore({})".format(frames))
-    return frames * 1000.0 / ms, frames * 1000.0 / max(core, 1e-3), frames
+    return frames * 1000.0 / ms, frames * 1000.0 / max(core, 1e-3), frames, uploaded
+
+
+def desktop_fps(frame_bench):
+    """Frames per second of the desktop window for each scene, from bench/frame_bench."""
+    cmd = [frame_bench, "--benchmark_filter=windowFrame/(start|heaviest)_scene"]
+    if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
+    out = subprocess.run(cmd, capture_output=True, text=True, timeout=600).stdout
+    out = re.sub(r"\x1b\[[0-9;]*m", "", out)  # its reporter colours the table
+    found = re.findall(r"windowFrame/(\w+)_scene/real_time +([\d.]+) ms", out)
+    return {name: 1000.0 / float(ms) for name, ms in found}
 
 
 def main():
@@ -40,6 +58,7 @@ def main():
                                                         "web"))
     parser.add_argument("--size", default="681x304")
     parser.add_argument("--seconds", type=float, default=2.0)
+    parser.add_argument("--frame-bench", help="bench/frame_bench, to compare with the window")
     args = parser.parse_args()
     if not chromium_binary():
         sys.exit("chromium is not installed (scripts/setup.sh installs it)")
@@ -52,15 +71,24 @@ def main():
             try:
                 tools.open(server.url(settings, embed=1, w=width, h=height))
                 tools.wait_ready()
-                fps, core_fps, frames = measure(tools, args.seconds)
+                fps, core_fps, frames, uploaded = measure(tools, args.seconds)
             finally:
                 tools.close()
             results[name] = {"fps": round(fps, 1), "core_fps": round(core_fps, 1),
-                             "frames": frames}
-            print("{:9s} {:7.1f} frames/s drawn   {:8.1f} frames/s core only   ({} frames, {})"
-                  .format(name, fps, core_fps, frames, args.size))
+                             "frames": frames, "bytes": int(uploaded)}
+            print("{:9s} {:7.1f} frames/s drawn   {:8.1f} frames/s core only   {:11,d} bytes a "
+                  "frame   ({} frames, {})".format(name, fps, core_fps, int(uploaded), frames,
+                                                 args.size))
     finally:
         server.stop()
+    if args.frame_bench:
+        desktop = desktop_fps(args.frame_bench)
+        for name, r in results.items():
+            if desktop.get(name):
+                r["desktop_fps"] = desktop[name]
+                r["page_share"] = round(r["fps"] / desktop[name], 2)
+                print("{:9s} desktop window {:7.1f} frames/s   page / window = {:.2f}"
+                      .format(name, desktop[name], r["page_share"]))
     print(json.dumps(results))
 
 

@@ -35,6 +35,23 @@ Mat4f fromDouble(const double (&m)[16]) {
 
 Vec4f vec4(const float* p) { return {p[0], p[1], p[2], p[3]}; }
 
+std::uint8_t channel(float c) {
+    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// A vertex's shared part as the shader takes it: the point divided through, the colour in bytes.
+template <class Vertex>
+void fill(Vertex& v, const float* eye, const float* normal, const float* color) {
+    for (int i = 0; i < 3; ++i)
+        v.eye[i] = eye[i] / eye[3];
+    std::copy(normal, normal + 3, v.normal);
+    for (int i = 0; i < 4; ++i)
+        v.color[i] = channel(color[i]);
+}
+
+// Indices count from their command's base vertex in 16 bits.
+constexpr std::size_t kMaxCommandVertices = 65536;
+
 } // namespace
 
 ArrayGl::ArrayGl() {
@@ -250,7 +267,7 @@ void ArrayGl::clearDepth(double depth) {
 void ArrayGl::depthFunc(GLenum func) { state_.depthFunc = func; }
 void ArrayGl::blendFunc(GLenum s, GLenum d) { state_.blendSrc = s, state_.blendDst = d; }
 void ArrayGl::lineWidth(float width) {
-    if (width > 0.0f) lineWidth_ = width; // GL ignores a width that is not positive
+    if (width > 0.0f) state_.lineWidth = width; // GL ignores a width that is not positive
 }
 void ArrayGl::viewport(int x, int y, int width, int height) {
     state_.viewport = {x, y, std::max(width, 0), std::max(height, 0)};
@@ -266,10 +283,89 @@ void ArrayGl::clear(GLbitfield mask) {
 }
 
 void ArrayGl::flush() {
+    if (kept_.recording) endKept();
     submit(frame_);
-    frame_.vertices.clear();
+    frame_.geometry.clear();
     frame_.states.clear();
     frame_.commands.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Kept geometry
+
+bool ArrayGl::drawKept(KeptPart part, std::uint64_t key) {
+    if (inside_ || kept_.recording || !kept_.valid || kept_.part != part || kept_.key != key)
+        return false;
+    for (const ArrayCommand& c : kept_.frame.commands)
+        if (c.kind != ArrayCommand::Kind::Clear && c.count > 0)
+            placeKept(c, kept_.frame.states[c.state]);
+    // Leave the state as drawing it would have.
+    const Mat4f projection = state_.projection;
+    const auto viewport = state_.viewport;
+    const auto lights = state_.lights;
+    const Vec4f modelAmbient = state_.modelAmbient;
+    state_ = kept_.after;
+    state_.projection = projection;
+    state_.viewport = viewport;
+    state_.lights = lights;
+    state_.modelAmbient = modelAmbient;
+    color_ = kept_.color;
+    materialDiffuse_ = kept_.materialDiffuse;
+    std::copy(kept_.normal, kept_.normal + 3, normal_);
+    return true;
+}
+
+// A kept draw in this frame: its own material and modes, this moment's projection, viewport
+// and lights, and the model-view in force now.
+void ArrayGl::placeKept(const ArrayCommand& c, const ArrayDrawState& kept) {
+    ArrayDrawState s = kept;
+    s.projection = state_.projection;
+    s.viewport = state_.viewport;
+    s.lights = state_.lights;
+    s.modelAmbient = state_.modelAmbient;
+    s.modelView = modelView_.back();
+    const float* n = normalMatrix(); // row-major; the state holds it column-major
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            s.normalMatrix[k * 3 + r] = n[r * 3 + k];
+    if (frame_.states.empty() || !(frame_.states.back() == s)) frame_.states.push_back(s);
+    ArrayCommand placed = c;
+    placed.state = frame_.states.size() - 1;
+    placed.kept = true;
+    frame_.commands.push_back(placed);
+}
+
+void ArrayGl::beginKept(KeptPart part, std::uint64_t key) {
+    if (inside_ || kept_.recording) return;
+    kept_.recording = true;
+    kept_.lines = false;
+    kept_.valid = false;
+    kept_.part = part;
+    kept_.key = key;
+    kept_.frame.geometry.clear();
+    kept_.frame.states.clear();
+    kept_.frame.commands.clear();
+    std::swap(frame_, kept_.frame); // gather into the kept arrays from here
+    kept_.modelView = modelView_.back();
+    modelView_.back() = kIdentity;
+    normalMatrixValid_ = false;
+}
+
+void ArrayGl::endKept() {
+    if (!kept_.recording) return;
+    kept_.recording = false;
+    std::swap(frame_, kept_.frame);
+    modelView_.back() = kept_.modelView;
+    normalMatrixValid_ = false;
+    kept_.after = state_;
+    kept_.color = color_;
+    kept_.materialDiffuse = materialDiffuse_;
+    std::copy(normal_, normal_ + 3, kept_.normal);
+    kept_.valid = !kept_.lines;
+    ++keptGeneration_;
+    for (const ArrayCommand& c : kept_.frame.commands)
+        if (c.kind != ArrayCommand::Kind::Clear && c.count > 0)
+            placeKept(c, kept_.frame.states[c.state]);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -294,37 +390,83 @@ void ArrayGl::vertex3f(float x, float y, float z) {
     corners_.push_back(c);
 }
 
-std::size_t ArrayGl::drawState(std::uint32_t primitive) {
+// The draw that the next primitive joins: the last one, unless the state or the kind changed
+// or its indices would run out.
+ArrayCommand& ArrayGl::command(ArrayCommand::Kind kind, std::uint32_t primitive,
+                               std::size_t vertices) {
     state_.primitive = primitive;
-    if (frame_.commands.empty() || frame_.commands.back().kind != ArrayCommand::Kind::Draw ||
-        !(frame_.states[frame_.commands.back().state] == state_)) {
+    const ArrayGeometry& g = frame_.geometry;
+    bool fresh = frame_.commands.empty();
+    if (!fresh) {
+        const ArrayCommand& c = frame_.commands.back();
+        const std::size_t size =
+            kind == ArrayCommand::Kind::Lines ? g.lineVertices.size() : g.vertices.size();
+        fresh = c.kind != kind || c.kept || !(frame_.states[c.state] == state_) ||
+                size + vertices - c.base > kMaxCommandVertices;
+    }
+    if (fresh) {
         if (frame_.states.empty() || !(frame_.states.back() == state_))
             frame_.states.push_back(state_);
         ArrayCommand c;
+        c.kind = kind;
         c.state = frame_.states.size() - 1;
-        c.first = frame_.vertices.size();
+        c.base = kind == ArrayCommand::Kind::Lines ? g.lineVertices.size() : g.vertices.size();
+        c.first = g.indices.size();
         frame_.commands.push_back(c);
     }
-    return frame_.commands.size() - 1;
+    return frame_.commands.back();
 }
 
-void ArrayGl::emit(const Corner& c, float ox, float oy, const float* line) {
+void ArrayGl::emit(const Corner& c) {
     ArrayVertex v;
-    for (int i = 0; i < 3; ++i)
-        v.eye[i] = c.eye[i] / c.eye[3];
-    std::copy(c.normal, c.normal + 3, v.normal);
-    std::copy(c.color, c.color + 4, v.color);
-    v.offset[0] = ox, v.offset[1] = oy;
-    for (int i = 0; i < 4; ++i)
-        v.line[i] = line ? line[i] : 0.0f;
-    frame_.vertices.push_back(v);
-    ++frame_.commands.back().count;
+    fill(v, c.eye, c.normal, c.color);
+    frame_.geometry.vertices.push_back(v);
 }
 
-void ArrayGl::emitTriangle(int a, int b, int c) {
-    emit(corners_[a]);
-    emit(corners_[b]);
-    emit(corners_[c]);
+// The primitive's corners, each once, and its triangles as indices.
+void ArrayGl::emitFaces(int n) {
+    if (n < 3 || static_cast<std::size_t>(n) > kMaxCommandVertices) return;
+    ArrayCommand& cmd = command(ArrayCommand::Kind::Faces, GL_TRIANGLES, n);
+    auto& g = frame_.geometry;
+    const std::size_t at = g.vertices.size() - cmd.base;
+    for (int i = 0; i < n; ++i)
+        emit(corners_[i]);
+    const std::size_t before = g.indices.size();
+    auto triangle = [&](int a, int b, int c) {
+        g.indices.push_back(static_cast<std::uint16_t>(at + a));
+        g.indices.push_back(static_cast<std::uint16_t>(at + b));
+        g.indices.push_back(static_cast<std::uint16_t>(at + c));
+    };
+    switch (mode_) {
+    case GL_TRIANGLES:
+        for (int i = 0; i + 2 < n; i += 3)
+            triangle(i, i + 1, i + 2);
+        break;
+    case GL_TRIANGLE_STRIP:
+        for (int i = 2; i < n; ++i)
+            i % 2 == 0 ? triangle(i - 2, i - 1, i) : triangle(i - 1, i - 2, i);
+        break;
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON:
+        for (int i = 2; i < n; ++i)
+            triangle(0, i - 1, i);
+        break;
+    // Quads split along the diagonal Mesa uses, so smooth colours run the same way.
+    case GL_QUADS:
+        for (int i = 0; i + 3 < n; i += 4) {
+            triangle(i, i + 1, i + 3);
+            triangle(i + 1, i + 2, i + 3);
+        }
+        break;
+    case GL_QUAD_STRIP:
+        for (int i = 0; i + 3 < n; i += 2) {
+            triangle(i + 2, i, i + 3);
+            triangle(i, i + 1, i + 3);
+        }
+        break;
+    default: break;
+    }
+    cmd.count += g.indices.size() - before;
 }
 
 bool ArrayGl::toWindow(const float* eye, float* win) const {
@@ -337,60 +479,80 @@ bool ArrayGl::toWindow(const float* eye, float* win) const {
     return true;
 }
 
-// A line as a screen-space quad around its axis, as GL rasterises wide and smooth lines: the
-// rectangle of the line's width, widened by half a pixel on every side for the soft edge.
+// A thin hard line as a pair of vertices; any other as the four corners of a screen-space
+// quad around its axis, which the shader spreads.
 void ArrayGl::emitLine(int ia, int ib) {
     Corner a = corners_[ia], b = corners_[ib];
+    // Where the ends are in this frame's eye coordinates (kept geometry has its own).
+    float ea[4], eb[4];
+    if (kept_.recording) {
+        kept_.lines = true;
+        transform(kept_.modelView, a.eye, ea);
+        transform(kept_.modelView, b.eye, eb);
+    } else {
+        std::copy(a.eye, a.eye + 4, ea);
+        std::copy(b.eye, b.eye + 4, eb);
+    }
     // Cut the part in front of the near plane, so both ends have a place on the screen.
     float ca[4], cb[4];
-    transform(state_.projection, a.eye, ca);
-    transform(state_.projection, b.eye, cb);
+    transform(state_.projection, ea, ca);
+    transform(state_.projection, eb, cb);
     const float da = ca[2] + ca[3], db = cb[2] + cb[3];
     if (da < 0 && db < 0) return;
     if (da < 0 || db < 0) {
         const float t = da / (da - db);
         Corner& in = da < 0 ? a : b; // the end that moves onto the plane
+        float* inEye = da < 0 ? ea : eb;
         auto lerp = [t](const float* p, const float* q, float* out, int n) {
             for (int i = 0; i < n; ++i)
                 out[i] = p[i] + (q[i] - p[i]) * t;
         };
         const Corner from = corners_[ia], to = corners_[ib];
-        lerp(from.eye, to.eye, in.eye, 4);
+        lerp(from.eye, to.eye, in.eye, 4); // affine: the same share in either coordinates
         lerp(from.normal, to.normal, in.normal, 3);
         lerp(from.color, to.color, in.color, 4);
+        transform(kept_.recording ? kept_.modelView : kIdentity, in.eye, inEye);
     }
 
-    const float width = std::max(lineWidth_, 1.0f);
-    if (!state_.lineSmooth && width <= 1.0f) { // a thin hard line is what WebGL draws itself
-        drawState(GL_LINES);
+    auto& g = frame_.geometry;
+    if (!state_.lineSmooth &&
+        state_.lineWidth <= 1.0f) { // a thin hard line is what WebGL draws itself
+        ArrayCommand& cmd = command(ArrayCommand::Kind::Faces, GL_LINES, 2);
+        const std::size_t at = g.vertices.size() - cmd.base;
         emit(a);
         emit(b);
+        g.indices.push_back(static_cast<std::uint16_t>(at));
+        g.indices.push_back(static_cast<std::uint16_t>(at + 1));
+        cmd.count += 2;
         return;
     }
     float pa[2], pb[2];
-    if (!toWindow(a.eye, pa) || !toWindow(b.eye, pb)) return;
+    if (!toWindow(ea, pa) || !toWindow(eb, pb)) return;
     const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
     const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 1e-4f)) return;                  // a line seen end-on covers no area
-    const float ux = dx / length, uy = dy / length; // along
-    const float nx = -uy, ny = ux;                  // across
-    const float half = width * 0.5f;
-    const float soft = state_.lineSmooth ? 0.5f : 0.0f;
-    const float across = half + soft;
+    if (!(length > 1e-4f)) return; // a line seen end-on covers no area
 
-    drawState(GL_TRIANGLES);
-    auto corner = [&](const Corner& end, float alongEnd, float side) {
-        const float along = alongEnd < 0 ? -soft : length + soft;
-        const float alongStep = alongEnd < 0 ? -soft : soft;
-        const float line[4] = {side * across, along, length, half};
-        emit(end, ux * alongStep + nx * side * across, uy * alongStep + ny * side * across, line);
+    ArrayCommand& cmd = command(ArrayCommand::Kind::Lines, GL_TRIANGLES, 4);
+    const std::size_t at = g.lineVertices.size() - cmd.base;
+    const auto ux = static_cast<std::int8_t>(std::round(dx / length * 127.0f));
+    const auto uy = static_cast<std::int8_t>(std::round(dy / length * 127.0f));
+    auto corners = [&](const Corner& end, bool atEnd) { // both sides of one end
+        ArrayLineVertex v;
+        fill(v, end.eye, end.normal, end.color);
+        v.corner[0] = ux;
+        v.corner[1] = uy;
+        v.corner[2] = atEnd ? 127 : 0;
+        v.corner[3] = 127;
+        v.length = length;
+        g.lineVertices.push_back(v);
+        v.corner[3] = -127;
+        g.lineVertices.push_back(v);
     };
-    corner(a, -1, 1);
-    corner(a, -1, -1);
-    corner(b, 1, 1);
-    corner(a, -1, -1);
-    corner(b, 1, -1);
-    corner(b, 1, 1);
+    corners(a, false); // at + 0 and 1
+    corners(b, true);  // at + 2 and 3
+    for (const int i : {0, 1, 2, 1, 3, 2})
+        g.indices.push_back(static_cast<std::uint16_t>(at + i));
+    cmd.count += 6;
 }
 
 void ArrayGl::end() {
@@ -399,36 +561,11 @@ void ArrayGl::end() {
     const int n = static_cast<int>(corners_.size());
     switch (mode_) {
     case GL_TRIANGLES:
-        drawState(GL_TRIANGLES);
-        for (int i = 0; i + 2 < n; i += 3)
-            emitTriangle(i, i + 1, i + 2);
-        break;
     case GL_TRIANGLE_STRIP:
-        drawState(GL_TRIANGLES);
-        for (int i = 2; i < n; ++i)
-            i % 2 == 0 ? emitTriangle(i - 2, i - 1, i) : emitTriangle(i - 1, i - 2, i);
-        break;
     case GL_TRIANGLE_FAN:
     case GL_POLYGON:
-        drawState(GL_TRIANGLES);
-        for (int i = 2; i < n; ++i)
-            emitTriangle(0, i - 1, i);
-        break;
-    // Quads split along the diagonal Mesa uses, so smooth colours run the same way.
     case GL_QUADS:
-        drawState(GL_TRIANGLES);
-        for (int i = 0; i + 3 < n; i += 4) {
-            emitTriangle(i, i + 1, i + 3);
-            emitTriangle(i + 1, i + 2, i + 3);
-        }
-        break;
-    case GL_QUAD_STRIP:
-        drawState(GL_TRIANGLES);
-        for (int i = 0; i + 3 < n; i += 2) {
-            emitTriangle(i + 2, i, i + 3);
-            emitTriangle(i, i + 1, i + 3);
-        }
-        break;
+    case GL_QUAD_STRIP: emitFaces(n); break;
     case GL_LINES:
         for (int i = 0; i + 1 < n; i += 2)
             emitLine(i, i + 1);

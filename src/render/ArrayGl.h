@@ -30,6 +30,10 @@ struct ArrayLight {
 // starts a new draw only when a vertex follows under the changed state.
 struct ArrayDrawState {
     Mat4f projection{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Vertices are in eye coordinates, except those of kept geometry: these are in their own
+    // and are placed by this matrix and, for normals, its inverse transpose (column-major).
+    Mat4f modelView{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 9> normalMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::array<std::int32_t, 4> viewport{0, 0, 0, 0};
     std::int32_t lighting = 0;
     std::int32_t depthTest = 0;
@@ -38,7 +42,9 @@ struct ArrayDrawState {
     std::uint32_t depthFunc = GL_LESS;
     std::uint32_t blendSrc = GL_ONE;
     std::uint32_t blendDst = GL_ZERO;
-    std::uint32_t primitive = GL_TRIANGLES; // GL_TRIANGLES, or GL_LINES for thin hard lines
+    std::uint32_t primitive =
+        GL_TRIANGLES;       // of faces: GL_TRIANGLES, or GL_LINES for thin hard lines
+    float lineWidth = 1.0f; // of lines drawn as quads, in pixels
     std::array<ArrayLight, 2> lights;
     Vec4f modelAmbient{0.2f, 0.2f, 0.2f, 1.0f};
     Vec4f materialAmbient{0.2f, 0.2f, 0.2f, 1.0f};
@@ -49,32 +55,59 @@ struct ArrayDrawState {
     bool operator==(const ArrayDrawState&) const = default;
 };
 
-// One vertex as the shader takes it. Lines wider than a pixel or smooth are quads: each
-// corner carries its end point and a screen offset in pixels; `line` holds the distance
-// across the line's axis and along it from the start, the line's length in pixels and its
-// half width (0 on faces).
+// One vertex of a face (or of a thin hard line) as the shader takes it.
 struct ArrayVertex {
     float eye[3];
-    float normal[3]; // eye coordinates, by the inverse transpose, not normalised
-    float color[4];  // the material's diffuse colour when lit, else the current colour
-    float offset[2];
-    float line[4];
+    float normal[3];       // eye coordinates, by the inverse transpose, not normalised
+    std::uint8_t color[4]; // the material's diffuse colour when lit, else the current colour
+};
+
+// A corner of a line drawn as a screen-space quad (lines wider than a pixel or smooth): the
+// shader moves it from its end across and along the line, by the line's width in pixels and
+// half a pixel for the soft edge of a smooth line, as GL rasterises wide and smooth lines.
+struct ArrayLineVertex {
+    float eye[3]; // the end's point
+    float normal[3];
+    std::uint8_t color[4];
+    std::int8_t corner[4]; // normalised: the line's direction on the screen (x, y), 0 at its
+                           // start or 1 at its end, the side (-1 or 1)
+    float length;          // of the line on the screen, in pixels
 };
 
 struct ArrayCommand {
-    enum class Kind { Clear, Draw } kind = Kind::Draw;
+    enum class Kind { Clear, Faces, Lines } kind = Kind::Faces;
     // Clear
     GLbitfield mask = 0;
     Vec4f clearColor{0, 0, 0, 0};
     float clearDepth = 1.0f;
-    // Draw
+    // Faces and Lines
     std::size_t state = 0; // index into the frame's states
-    std::size_t first = 0;
-    std::size_t count = 0;
+    bool kept = false;     // drawn from the kept geometry's arrays, not the frame's
+    std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
+    std::size_t first = 0; // the first index
+    std::size_t count = 0; // indices
+};
+
+// Faces as indexed triangles (or line pairs), each corner given once; lines as indexed quads.
+struct ArrayGeometry {
+    std::vector<ArrayVertex> vertices;
+    std::vector<ArrayLineVertex> lineVertices;
+    std::vector<std::uint16_t> indices; // from the command's base, so 16 bits always suffice
+
+    std::size_t bytes() const {
+        return vertices.size() * sizeof(ArrayVertex) +
+               lineVertices.size() * sizeof(ArrayLineVertex) +
+               indices.size() * sizeof(std::uint16_t);
+    }
+    void clear() {
+        vertices.clear();
+        lineVertices.clear();
+        indices.clear();
+    }
 };
 
 struct ArrayFrame {
-    std::vector<ArrayVertex> vertices;
+    ArrayGeometry geometry;
     std::vector<ArrayDrawState> states;
     std::vector<ArrayCommand> commands;
 };
@@ -116,8 +149,15 @@ class ArrayGl : public GlApi {
     void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                 double centerZ, double upX, double upY, double upZ) override;
 
+    bool drawKept(KeptPart part, std::uint64_t key) override;
+    void beginKept(KeptPart part, std::uint64_t key) override;
+    void endKept() override;
+
     // The frame gathered since the last flush; flush hands it to submit and starts anew.
     const ArrayFrame& pending() const { return frame_; }
+    // The geometry kept across frames, and a number that changes whenever it does.
+    const ArrayGeometry& kept() const { return kept_.frame.geometry; }
+    unsigned keptGeneration() const { return keptGeneration_; }
 
   protected:
     virtual void submit(const ArrayFrame&) {}
@@ -132,14 +172,31 @@ class ArrayGl : public GlApi {
     Mat4f& current();
     void multiply(const Mat4f& m);
     const float* normalMatrix();
-    std::size_t drawState(std::uint32_t primitive);
-    void emit(const Corner& c, float ox = 0, float oy = 0, const float* line = nullptr);
-    void emitTriangle(int a, int b, int c);
+    ArrayCommand& command(ArrayCommand::Kind kind, std::uint32_t primitive, std::size_t vertices);
+    void emit(const Corner& c);
+    void emitFaces(int n);
     void emitLine(int a, int b);
     bool toWindow(const float* eye, float* win) const;
+    void placeKept(const ArrayCommand& c, const ArrayDrawState& kept);
 
     ArrayFrame frame_;
     ArrayDrawState state_;
+    // Kept geometry: recorded in the coordinates in force at beginKept, drawn again in later
+    // frames under the model-view of the moment, until its key changes.
+    struct Kept {
+        KeptPart part{};
+        std::uint64_t key = 0;
+        bool valid = false;
+        ArrayFrame frame;     // while recording: the frame it interrupts
+        ArrayDrawState after; // the state the recording left, as drawing it would
+        Vec4f color{}, materialDiffuse{};
+        float normal[3] = {};
+        float lineWidth = 1.0f;
+        Mat4f modelView{}; // in force at beginKept
+        bool recording = false;
+        bool lines = false; // quads of lines hold this frame's screen direction: not kept
+    } kept_;
+    unsigned keptGeneration_ = 0;
     std::vector<Mat4f> modelView_{Mat4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     std::vector<Mat4f> projection_{Mat4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     GLenum matrixMode_ = GL_MODELVIEW;
@@ -152,7 +209,6 @@ class ArrayGl : public GlApi {
     float normal_[3] = {0, 0, 1};
     Vec4f color_{1, 1, 1, 1};
     Vec4f materialDiffuse_{0.8f, 0.8f, 0.8f, 1.0f};
-    float lineWidth_ = 1.0f;
     Vec4f clearColor_{0, 0, 0, 0};
     float clearDepth_ = 1.0f;
 };

@@ -3,7 +3,12 @@
 // interface, so the same drawing code serves the window, the tests and a headless renderer.
 #include <GL/gl.h>
 
+#include <cstdint>
+
 namespace kelvane {
+
+// Parts of a frame that a backend may keep between frames (see GlApi::drawKept).
+enum class KeptPart { Floor };
 
 class GlApi {
   public:
@@ -48,6 +53,14 @@ class GlApi {
     virtual void perspective(double fovy, double aspect, double zNear, double zFar) = 0;
     virtual void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                         double centerZ, double upX, double upY, double upZ) = 0;
+
+    // Geometry that stays the same from frame to frame while `key` does, drawn under whatever
+    // model-view is in force. A backend that kept `part` for this key draws it again and
+    // returns true; otherwise the caller draws it between beginKept and endKept, and the
+    // backend may keep it. Immediate-mode GL keeps nothing.
+    virtual bool drawKept(KeptPart, std::uint64_t) { return false; }
+    virtual void beginKept(KeptPart, std::uint64_t) {}
+    virtual void endKept() {}
 };
 
 // Swallows every call: measures the core's own cost and serves code paths without a context.

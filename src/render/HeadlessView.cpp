@@ -36,6 +36,14 @@ void HeadlessView::resize(int width, int height) {
     drawNow();
 }
 
+void HeadlessView::restore() {
+    if (bind_()) {
+        renderer_.InitGL();
+        renderer_.SetProjection(width_, height_);
+    }
+    drawNow();
+}
+
 void HeadlessView::react(const ControlId& control) {
     const Handler family = handlerOf(control);
     const Reaction& r = reactionTo(family);
@@ -47,7 +55,7 @@ void HeadlessView::react(const ControlId& control) {
     if (r.lights && bound) renderer_.SetLights(state_.LightOn, state_.Lights);
     // The window shows a light's new place with the next frame drawn for another reason; a
     // deferred frame (a tool's picture of the tick) shows it at once.
-    if (r.lights && deferred_) pending_ = true;
+    if (r.lights && (deferred_ || lightsDraw_)) pending_ = true;
     if (r.initGL && bound) renderer_.InitGL();
     if (r.projection && bound) renderer_.SetProjection(width_, height_);
     if (r.draw == DrawWhen::Now) drawNow();
@@ -62,6 +70,7 @@ void HeadlessView::drawNow() {
         pending_ = true;
         return;
     }
+    pending_ = false; // this frame shows what a change of the lights asked for
     if (!bind_()) return;
     renderer_.RenderFrame();
     ++frames_;

@@ -28,6 +28,8 @@ class HeadlessView {
     void open(const ControlValues& start, const std::vector<Setting>& settings, int width,
               int height);
     void resize(int width, int height);
+    // After the GL context was lost and given back: its state set up again and a frame drawn.
+    void restore();
 
     // Frames asked for "now" are drawn at once (as the window does), or, while deferring,
     // once at the next flush: several changes within one tick of a player give the one
@@ -35,6 +37,9 @@ class HeadlessView {
     // settings drawn afresh: a change of the lights alone asks for one too, and one with
     // the label locked is settled.
     void setDeferred(bool deferred) { deferred_ = deferred; }
+    // A change of the lights alone asks for a frame too (at the next flush), so that the
+    // picture always shows what the controls say.
+    void setLightsDraw(bool draw) { lightsDraw_ = draw; }
     // Draws what a deferred change or an armed redraw asked for; true when it drew.
     bool flush();
 
@@ -64,6 +69,7 @@ class HeadlessView {
     bool armed_ = false;   // the redraw timer, as the window's
     bool pending_ = false; // a deferred frame
     bool deferred_ = false;
+    bool lightsDraw_ = false;
 };
 
 } // namespace kelvane

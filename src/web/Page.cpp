@@ -105,6 +105,30 @@ template <class Id, class F> void eachControl(std::size_t count, F f) {
         f(static_cast<Id>(i));
 }
 
+// Every control's name, for a message about an unknown one.
+std::string controlNames() {
+    std::string names;
+    auto add = [&names](const char* name) {
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    };
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { add(controlInfo(t).name); });
+    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) { add(controlInfo(c).name); });
+    eachControl<Swatch>(kSwatchCount, [&](Swatch s) { add(controlInfo(s).name); });
+    eachControl<ListBox>(kListCount, [&](ListBox l) { add(controlInfo(l).name); });
+    add(textFieldInfo().name);
+    return names;
+}
+
+// A settings message as one console line: its first line, and the valid names on that line
+// when the message goes on to list them.
+std::string oneLine(const std::string& error) {
+    const std::size_t end = error.find('\n');
+    if (end == std::string::npos) return error;
+    std::string line = error.substr(0, end);
+    if (line.ends_with(':')) line += ' ' + controlNames();
+    return line;
+}
+
 } // namespace
 
 std::string jsonString(std::string_view text) {
@@ -194,7 +218,10 @@ std::string controlTableJson() {
 
 // ----------------------------------------------------------------------------------------
 
-Page::Page(GlApi& gl, std::function<bool()> bind) : view_(gl, std::move(bind)) {}
+Page::Page(GlApi& gl, std::function<bool()> bind) : view_(gl, std::move(bind)) {
+    // A link must show what its address says, so a light's bars draw on the page.
+    view_.setLightsDraw(true);
+}
 
 std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int width, int height) {
     std::vector<std::string> messages;
@@ -202,8 +229,7 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
     for (const std::string& pair : pairs) {
         auto parsed = parseSetting(pair);
         if (auto* error = std::get_if<std::string>(&parsed)) {
-            // The first line names the problem; the list of valid names can follow.
-            messages.push_back(pair + ": " + error->substr(0, error->find('\n')));
+            messages.push_back(pair + ": " + oneLine(*error));
             continue;
         }
         settings.push_back(std::get<Setting>(std::move(parsed)));
@@ -215,13 +241,28 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
 
 std::string Page::set(std::string_view pair) {
     auto parsed = parseSetting(pair);
-    if (auto* error = std::get_if<std::string>(&parsed)) return error->substr(0, error->find('\n'));
+    if (auto* error = std::get_if<std::string>(&parsed)) return oneLine(*error);
     applySetting(view_.controls(), std::get<Setting>(parsed));
     drawIfArmed();
     return {};
 }
 
 void Page::resize(int width, int height) { view_.resize(width, height); }
+
+void Page::restore() { view_.restore(); }
+
+void Page::resetView() {
+    // The bars a drag changes, back to where the view starts.
+    ControlSet& controls = view_.controls();
+    for (const TrackBar t : {TrackBar::X_Angle, TrackBar::Z_Angle, TrackBar::X_Shift,
+                             TrackBar::Y_Shift, TrackBar::Z_Shift})
+        controls.setPosition(t, controlInfo(t).start);
+    // The perspective's zoom starts where the page opens; the other projection's where the
+    // switch to it puts it.
+    controls.setPosition(TrackBar::Zoom, view_.state().Ortho ? zoomRange(true).start
+                                                             : controlInfo(TrackBar::Zoom).start);
+    drawIfArmed();
+}
 
 void Page::testButton() {
     test_.On = !test_.On;
@@ -295,8 +336,14 @@ std::string Page::stateJson() const {
     j.field("testOn", test_.On);
     const ControlValues start = ControlValues::defaults();
     j.key("link").open('[');
-    for (const std::string& pair : settingTexts(v, &start))
+    for (std::string pair : settingTexts(v, &start)) {
+        // Colours as the page's pickers show them.
+        eachControl<Swatch>(kSwatchCount, [&](Swatch s) {
+            const std::string name = std::string(controlInfo(s).name) + "=";
+            if (pair.starts_with(name)) pair = name + htmlColor(v[s]);
+        });
         j.value(pair);
+    }
     j.close(']').close('}');
     return j.str();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The web page's viewer without the browser: the headless panel and view, answering each
-// control change by the reaction table as the window does. The page's HTML controls, the
-// mouse over the canvas, the robot test's timer and the address all come through here; the
-// browser glue only binds the WebGL context and passes strings.
+// control change by the reaction table as the window does, except that a light's bars draw at
+// once, so that the address always matches the picture. The page's HTML controls, the mouse
+// over the canvas, the robot test's timer and the address all come through here; the browser
+// glue only binds the WebGL context and passes strings.
 #include "render/GlApi.h"
 #include "render/HeadlessView.h"
 #include "state/ControlSet.h"
@@ -32,6 +33,10 @@ class Page {
     std::string set(std::string_view pair);
 
     void resize(int width, int height);
+    // The view's angles, shifts and zoom back to their start values, drawn.
+    void resetView();
+    // After the GL context was lost and given back: its state set up again, the view drawn.
+    void restore();
 
     // "RBT Test Start" / "RBT Test Stop", and one tick of its timer.
     void testButton();

@@ -4,21 +4,20 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace kelvane {
 namespace {
 
 // GL 1.1 lighting per vertex (light model ambient, two lights, no attenuation or spot, a
 // viewer at infinity, front material for both sides), clamped before it is interpolated.
-// Screen-space quads of lines get their pixel offset here, in clip space so it stays a
-// pixel at any depth.
-constexpr const char* kVertexShader = R"(
-attribute vec3 aEye;
-attribute vec3 aNormal;
-attribute vec4 aColor;
-attribute vec2 aOffset;
-attribute vec4 aLine;
+constexpr const char* kLighting = R"(
 uniform mat4 uProjection;
+uniform mat4 uModelView;
+uniform mat3 uNormalMatrix;
 uniform vec2 uViewport;
 uniform bool uLighting;
 uniform bool uLightOn[2];
@@ -32,72 +31,115 @@ uniform vec4 uMatSpecular;
 uniform vec4 uMatEmission;
 uniform float uShininess;
 varying vec4 vColor;
-varying vec4 vLine;
-varying float vW;
 
-void main() {
-    vec4 clip = uProjection * vec4(aEye, 1.0);
-    clip.xy += aOffset * 2.0 / uViewport * clip.w;
-    gl_Position = clip;
-    // Pixel distances must run linearly across the screen: undo the perspective division
-    // that varyings get.
-    vLine = aLine * clip.w;
-    vW = clip.w;
-    if (!uLighting) {
-        vColor = clamp(aColor, 0.0, 1.0);
-        return;
-    }
+vec4 lit(vec3 eye, vec3 normal, vec4 color) {
+    if (!uLighting) return clamp(color, 0.0, 1.0);
     vec3 c = uMatEmission.rgb + uModelAmbient.rgb * uMatAmbient.rgb;
     for (int i = 0; i < 2; ++i) {
         if (!uLightOn[i]) continue;
         vec4 p = uLightPos[i];
-        vec3 l = normalize(p.w != 0.0 ? p.xyz / p.w - aEye : p.xyz);
-        float d = max(dot(aNormal, l), 0.0);
-        c += uLightAmb[i].rgb * uMatAmbient.rgb + d * uLightDiff[i].rgb * aColor.rgb;
+        vec3 l = normalize(p.w != 0.0 ? p.xyz / p.w - eye : p.xyz);
+        float d = max(dot(normal, l), 0.0);
+        c += uLightAmb[i].rgb * uMatAmbient.rgb + d * uLightDiff[i].rgb * color.rgb;
         if (d > 0.0) {
-            float s = max(dot(aNormal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
+            float s = max(dot(normal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
             c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) * uLightSpecular[i].rgb *
                  uMatSpecular.rgb;
         }
     }
-    vColor = vec4(clamp(c, 0.0, 1.0), clamp(aColor.a, 0.0, 1.0));
+    return vec4(clamp(c, 0.0, 1.0), clamp(color.a, 0.0, 1.0));
 }
 )";
 
-// Faces pass their colour; line quads cover by distance from the line's rectangle, with a
-// one-pixel ramp where smooth lines are on.
-constexpr const char* kFragmentShader = R"(
+constexpr const char* kFaceVertex = R"(
+attribute vec3 aEye;
+attribute vec3 aNormal;
+attribute vec4 aColor;
+
+void main() {
+    vec3 eye = (uModelView * vec4(aEye, 1.0)).xyz;
+    gl_Position = uProjection * vec4(eye, 1.0);
+    vColor = lit(eye, uNormalMatrix * aNormal, aColor);
+}
+)";
+
+constexpr const char* kPrecision = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
 #endif
+)";
+
+constexpr const char* kFaceFragment = R"(
+varying vec4 vColor;
+
+void main() { gl_FragColor = vColor; }
+)";
+
+// A corner of a line's quad: moved from its end of the line in pixels along and across it, in
+// clip space so it stays a pixel at any depth. `vLine` holds the distance across the line's
+// axis and along it from the start, the line's length in pixels and its half width.
+constexpr const char* kLineVertex = R"(
+attribute vec3 aEye;
+attribute vec3 aNormal;
+attribute vec4 aColor;
+attribute vec4 aCorner; // the direction on the screen, 0 at the start or 1 at the end, the side
+attribute float aLength;
+uniform bool uLineSmooth;
+uniform float uLineWidth;
+varying vec4 vLine;
+varying float vW;
+
+void main() {
+    vec3 eye = (uModelView * vec4(aEye, 1.0)).xyz;
+    vec4 clip = uProjection * vec4(eye, 1.0);
+    bool atEnd = aCorner.z > 0.5;
+    float side = aCorner.w > 0.0 ? 1.0 : -1.0;
+    float halfWidth = max(uLineWidth, 1.0) * 0.5;
+    float soft = uLineSmooth ? 0.5 : 0.0;
+    float across = halfWidth + soft;
+    vec2 u = normalize(aCorner.xy);
+    vec2 offset = u * (atEnd ? soft : -soft) + vec2(-u.y, u.x) * (side * across);
+    clip.xy += offset * 2.0 / uViewport * clip.w;
+    gl_Position = clip;
+    // Pixel distances must run linearly across the screen: undo the perspective division
+    // that varyings get.
+    vLine = vec4(side * across, atEnd ? aLength + soft : -soft, aLength, halfWidth) * clip.w;
+    vW = clip.w;
+    vColor = lit(eye, uNormalMatrix * aNormal, aColor);
+}
+)";
+
+// Lines cover by distance from the line's rectangle, with a one-pixel ramp where smooth lines
+// are on.
+constexpr const char* kLineFragment = R"(
 uniform bool uLineSmooth;
 varying vec4 vColor;
 varying vec4 vLine;
 varying float vW;
 
 void main() {
-    float cover = 1.0;
     vec4 line = vLine / vW;
-    if (line.w > 0.0) {
-        float across = abs(line.x);
-        float toEnd = min(line.y, line.z - line.y);
-        if (uLineSmooth)
-            cover = clamp(line.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
-        else
-            cover = (across <= line.w && toEnd >= 0.0) ? 1.0 : 0.0;
-        if (cover <= 0.0) discard;
-    }
+    float across = abs(line.x);
+    float toEnd = min(line.y, line.z - line.y);
+    float cover;
+    if (uLineSmooth)
+        cover = clamp(line.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
+    else
+        cover = (across <= line.w && toEnd >= 0.0) ? 1.0 : 0.0;
+    if (cover <= 0.0) discard;
     gl_FragColor = vec4(vColor.rgb, vColor.a * cover);
 }
 )";
 
-enum Attribute : GLuint { kEye, kNormal, kColor, kOffset, kLine };
+enum Attribute : GLuint { kEye, kNormal, kColor, kCorner, kLength };
+constexpr GLuint kAttributeCount = 5;
 
-GLuint compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const std::string& source) {
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -111,31 +153,25 @@ GLuint compile(GLenum type, const char* source) {
     return s;
 }
 
-} // namespace
+struct Binding {
+    GLuint index;
+    const char* name;
+};
 
-WebGl::~WebGl() {
-    if (program_) glDeleteProgram(program_);
-    if (buffer_) glDeleteBuffers(1, &buffer_);
-}
-
-bool WebGl::prepare() {
-    if (program_ || failed_) return program_ != 0;
-    failed_ = true; // one message, not one a frame
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+GLuint link(const std::string& vertex, const std::string& fragment,
+            std::initializer_list<Binding> attributes) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
     if (!vs || !fs) {
         glDeleteShader(vs); // zero is ignored
         glDeleteShader(fs);
-        return false;
+        return 0;
     }
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
-    glBindAttribLocation(p, kEye, "aEye");
-    glBindAttribLocation(p, kNormal, "aNormal");
-    glBindAttribLocation(p, kColor, "aColor");
-    glBindAttribLocation(p, kOffset, "aOffset");
-    glBindAttribLocation(p, kLine, "aLine");
+    for (const Binding& a : attributes)
+        glBindAttribLocation(p, a.index, a.name);
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -146,32 +182,90 @@ bool WebGl::prepare() {
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
         std::fprintf(stderr, "WebGL program does not link: %s\n", log);
         glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void pointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride,
+             std::size_t offset) {
+    glVertexAttribPointer(index, size, type, normalized ? GL_TRUE : GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+}
+
+} // namespace
+
+WebGl::~WebGl() { release(); }
+
+void WebGl::release() {
+    for (const GLuint p : {faceProgram_, lineProgram_})
+        if (p) glDeleteProgram(p);
+    for (const Buffers* b : {&frameBuffers_, &keptBuffers_})
+        for (const GLuint name : {b->vertices, b->indices, b->lines})
+            if (name) glDeleteBuffers(1, &name);
+    contextRestored();
+}
+
+void WebGl::contextRestored() {
+    faceProgram_ = lineProgram_ = 0;
+    frameBuffers_ = keptBuffers_ = Buffers{};
+    failed_ = false;
+    keptUploaded_ = false;
+}
+
+bool WebGl::prepare() {
+    if (faceProgram_ || failed_) return faceProgram_ != 0;
+    failed_ = true; // one message, not one a frame
+    const std::string lighting = kLighting;
+    faceProgram_ = link(lighting + kFaceVertex, std::string(kPrecision) + kFaceFragment,
+                        {{kEye, "aEye"}, {kNormal, "aNormal"}, {kColor, "aColor"}});
+    if (!faceProgram_) return false;
+    lineProgram_ = link(lighting + kLineVertex, std::string(kPrecision) + kLineFragment,
+                        {{kEye, "aEye"},
+                         {kNormal, "aNormal"},
+                         {kColor, "aColor"},
+                         {kCorner, "aCorner"},
+                         {kLength, "aLength"}});
+    if (!lineProgram_) {
+        glDeleteProgram(faceProgram_);
+        faceProgram_ = 0;
         return false;
     }
-    program_ = p;
     failed_ = false;
-    auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u_ = {at("uProjection"),    at("uViewport"),     at("uLighting"),   at("uLineSmooth"),
-          at("uLightOn"),       at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),
-          at("uLightSpecular"), at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),
-          at("uMatEmission"),   at("uShininess")};
-    glGenBuffers(1, &buffer_);
+    for (const auto& [program, u] :
+         {std::pair{faceProgram_, &faceUniforms_}, std::pair{lineProgram_, &lineUniforms_}}) {
+        if (!program) continue;
+        auto at = [p = program](const char* name) { return glGetUniformLocation(p, name); };
+        *u = {at("uProjection"),   at("uModelView"),  at("uNormalMatrix"), at("uViewport"),
+              at("uLighting"),     at("uLineSmooth"), at("uLineWidth"),    at("uLightOn"),
+              at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),    at("uLightSpecular"),
+              at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),  at("uMatEmission"),
+              at("uShininess")};
+    }
+    for (Buffers* b : {&frameBuffers_, &keptBuffers_}) {
+        glGenBuffers(1, &b->vertices);
+        glGenBuffers(1, &b->indices);
+        glGenBuffers(1, &b->lines);
+    }
     glDisable(GL_DITHER); // desktop GL on 8-bit channels does not dither either
     return true;
 }
 
-void WebGl::apply(const ArrayDrawState& s) {
+void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     s.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
     glDepthFunc(s.depthFunc);
     s.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     glBlendFunc(s.blendSrc, s.blendDst);
 
-    glUniformMatrix4fv(u_.projection, 1, GL_FALSE, s.projection.data());
-    glUniform2f(u_.viewport, static_cast<float>(s.viewport[2] > 0 ? s.viewport[2] : 1),
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, s.projection.data());
+    glUniformMatrix4fv(u.modelView, 1, GL_FALSE, s.modelView.data());
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, s.normalMatrix.data());
+    glUniform2f(u.viewport, static_cast<float>(s.viewport[2] > 0 ? s.viewport[2] : 1),
                 static_cast<float>(s.viewport[3] > 0 ? s.viewport[3] : 1));
-    glUniform1i(u_.lighting, s.lighting);
-    glUniform1i(u_.lineSmooth, s.lineSmooth);
+    glUniform1i(u.lighting, s.lighting);
+    if (u.lineSmooth >= 0) glUniform1i(u.lineSmooth, s.lineSmooth);
+    if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
     GLint on[2];
     float pos[8], amb[8], diff[8], specular[8];
     for (int i = 0; i < 2; ++i) {
@@ -184,40 +278,55 @@ void WebGl::apply(const ArrayDrawState& s) {
             specular[i * 4 + k] = l.specular[k];
         }
     }
-    glUniform1iv(u_.lightOn, 2, on);
-    glUniform4fv(u_.lightPos, 2, pos);
-    glUniform4fv(u_.lightAmb, 2, amb);
-    glUniform4fv(u_.lightDiff, 2, diff);
-    glUniform4fv(u_.lightSpecular, 2, specular);
-    glUniform4fv(u_.modelAmbient, 1, s.modelAmbient.data());
-    glUniform4fv(u_.matAmbient, 1, s.materialAmbient.data());
-    glUniform4fv(u_.matSpecular, 1, s.materialSpecular.data());
-    glUniform4fv(u_.matEmission, 1, s.materialEmission.data());
-    glUniform1f(u_.shininess, s.shininess);
+    glUniform1iv(u.lightOn, 2, on);
+    glUniform4fv(u.lightPos, 2, pos);
+    glUniform4fv(u.lightAmb, 2, amb);
+    glUniform4fv(u.lightDiff, 2, diff);
+    glUniform4fv(u.lightSpecular, 2, specular);
+    glUniform4fv(u.modelAmbient, 1, s.modelAmbient.data());
+    glUniform4fv(u.matAmbient, 1, s.materialAmbient.data());
+    glUniform4fv(u.matSpecular, 1, s.materialSpecular.data());
+    glUniform4fv(u.matEmission, 1, s.materialEmission.data());
+    glUniform1f(u.shininess, s.shininess);
+}
+
+void WebGl::upload(Buffers& b, const ArrayGeometry& g) {
+    // Into the storage the buffer has when it is large enough: a new store each frame costs
+    // the browser an allocation.
+    auto send = [this](GLenum target, GLuint name, std::size_t& capacity, std::size_t bytes,
+                       const void* data) {
+        if (bytes == 0) return;
+        glBindBuffer(target, name);
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 4;
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        uploaded_ += bytes;
+    };
+    send(GL_ARRAY_BUFFER, b.vertices, b.vertexCapacity, g.vertices.size() * sizeof(ArrayVertex),
+         g.vertices.data());
+    send(GL_ARRAY_BUFFER, b.lines, b.lineCapacity, g.lineVertices.size() * sizeof(ArrayLineVertex),
+         g.lineVertices.data());
+    send(GL_ELEMENT_ARRAY_BUFFER, b.indices, b.indexCapacity,
+         g.indices.size() * sizeof(std::uint16_t), g.indices.data());
 }
 
 void WebGl::submit(const ArrayFrame& frame) {
     if (!prepare()) return;
-    glUseProgram(program_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(ArrayVertex)),
-                 frame.vertices.data(), GL_STREAM_DRAW);
-    const struct {
-        GLuint index;
-        GLint size;
-        std::size_t offset;
-    } attributes[] = {{kEye, 3, offsetof(ArrayVertex, eye)},
-                      {kNormal, 3, offsetof(ArrayVertex, normal)},
-                      {kColor, 4, offsetof(ArrayVertex, color)},
-                      {kOffset, 2, offsetof(ArrayVertex, offset)},
-                      {kLine, 4, offsetof(ArrayVertex, line)}};
-    for (const auto& a : attributes) {
-        glEnableVertexAttribArray(a.index);
-        glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, sizeof(ArrayVertex),
-                              reinterpret_cast<const void*>(a.offset));
+    uploaded_ = 0;
+    upload(frameBuffers_, frame.geometry);
+    if (!keptUploaded_ || keptGeneration_ != keptGeneration()) {
+        upload(keptBuffers_, kept());
+        keptGeneration_ = keptGeneration();
+        keptUploaded_ = true;
     }
 
+    const ArrayCommand::Kind none = ArrayCommand::Kind::Clear;
+    ArrayCommand::Kind program = none; // the kind of draw the program in use serves
+    const Buffers* boundFrom = nullptr;
+    std::size_t boundBase = 0;
+    std::size_t appliedState = frame.states.size(); // none yet
     for (const ArrayCommand& c : frame.commands) {
         if (c.kind == ArrayCommand::Kind::Clear) {
             glClearColor(c.clearColor[0], c.clearColor[1], c.clearColor[2], c.clearColor[3]);
@@ -227,10 +336,51 @@ void WebGl::submit(const ArrayFrame& frame) {
             continue;
         }
         if (c.count == 0) continue;
+        const bool lines = c.kind == ArrayCommand::Kind::Lines;
+        if (program != c.kind) {
+            program = c.kind;
+            boundFrom = nullptr;
+            appliedState = frame.states.size();
+            glUseProgram(lines ? lineProgram_ : faceProgram_);
+            for (GLuint i = kCorner; i < kAttributeCount; ++i)
+                lines ? glEnableVertexAttribArray(i) : glDisableVertexAttribArray(i);
+            for (GLuint i = kEye; i < kCorner; ++i)
+                glEnableVertexAttribArray(i);
+        }
+        const Buffers& b = c.kept ? keptBuffers_ : frameBuffers_;
+        if (boundFrom != &b || boundBase != c.base) {
+            // Indices count from the draw's base: the arrays start there.
+            if (lines) {
+                constexpr GLsizei stride = sizeof(ArrayLineVertex);
+                const std::size_t at = c.base * stride;
+                glBindBuffer(GL_ARRAY_BUFFER, b.lines);
+                pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, eye));
+                pointer(kNormal, 3, GL_FLOAT, false, stride,
+                        at + offsetof(ArrayLineVertex, normal));
+                pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride,
+                        at + offsetof(ArrayLineVertex, color));
+                pointer(kCorner, 4, GL_BYTE, true, stride, at + offsetof(ArrayLineVertex, corner));
+                pointer(kLength, 1, GL_FLOAT, false, stride,
+                        at + offsetof(ArrayLineVertex, length));
+            } else {
+                constexpr GLsizei stride = sizeof(ArrayVertex);
+                const std::size_t at = c.base * stride;
+                glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+                pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayVertex, eye));
+                pointer(kNormal, 3, GL_FLOAT, false, stride, at + offsetof(ArrayVertex, normal));
+                pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride,
+                        at + offsetof(ArrayVertex, color));
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+            boundFrom = &b;
+            boundBase = c.base;
+        }
         const ArrayDrawState& s = frame.states[c.state];
-        apply(s);
-        glDrawArrays(s.primitive == GL_LINES ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(c.first),
-                     static_cast<GLsizei>(c.count));
+        if (appliedState != c.state) apply(s, lines ? lineUniforms_ : faceUniforms_);
+        appliedState = c.state;
+        glDrawElements(!lines && s.primitive == GL_LINES ? GL_LINES : GL_TRIANGLES,
+                       static_cast<GLsizei>(c.count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(c.first * sizeof(std::uint16_t)));
     }
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The GL interface on WebGL 1: the core's immediate-mode calls gathered into arrays by
-// ArrayGl, drawn at each flush with one small shader that lights every vertex as GL 1.1 does.
-// The WebGL context must be current whenever the core flushes.
+// ArrayGl, drawn at each flush with two small shaders that light every vertex as GL 1.1 does:
+// one for faces (indexed triangles) and one for lines wider than a pixel or smooth (an
+// indexed quad a line, spread on the screen by the shader). The WebGL context must be current
+// whenever the core flushes.
 #include "render/ArrayGl.h"
+
+#include <cstddef>
 
 namespace kelvane {
 
@@ -13,20 +17,36 @@ class WebGl final : public ArrayGl {
     WebGl& operator=(const WebGl&) = delete;
     ~WebGl() override;
 
+    // Bytes handed to WebGL's buffers by the last frame.
+    std::size_t uploadedBytes() const { return uploaded_; }
+    // After the context was lost: its objects are gone; build them again on the next frame.
+    void contextRestored();
+
   protected:
     void submit(const ArrayFrame& frame) override;
 
   private:
-    bool prepare(); // builds the program and the buffer on first use
-    void apply(const ArrayDrawState& s);
-
-    unsigned program_ = 0;
-    unsigned buffer_ = 0;
-    bool failed_ = false;
     struct Uniforms {
-        int projection, viewport, lighting, lineSmooth, lightOn, lightPos, lightAmb, lightDiff,
-            lightSpecular, modelAmbient, matAmbient, matSpecular, matEmission, shininess;
-    } u_{};
+        int projection, modelView, normalMatrix, viewport, lighting, lineSmooth, lineWidth, lightOn,
+            lightPos, lightAmb, lightDiff, lightSpecular, modelAmbient, matAmbient, matSpecular,
+            matEmission, shininess;
+    };
+    struct Buffers {
+        unsigned vertices = 0, indices = 0, lines = 0;
+        std::size_t vertexCapacity = 0, indexCapacity = 0, lineCapacity = 0; // in bytes
+    };
+    bool prepare(); // builds the programs and the buffers on first use
+    void apply(const ArrayDrawState& s, const Uniforms& u);
+    void upload(Buffers& b, const ArrayGeometry& g);
+    void release();
+
+    unsigned faceProgram_ = 0, lineProgram_ = 0;
+    Uniforms faceUniforms_{}, lineUniforms_{};
+    Buffers frameBuffers_, keptBuffers_;
+    bool failed_ = false;
+    bool keptUploaded_ = false;
+    unsigned keptGeneration_ = 0;
+    std::size_t uploaded_ = 0;
 };
 
 } // namespace kelvane

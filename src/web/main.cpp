@@ -3,6 +3,7 @@
 // values; a bad pair is reported on the console and changes nothing.
 #include "render/Renderer.h"
 #include "state/Controls.h"
+#include "state/ReadingOrder.h"
 #include "web/Page.h"
 #include "web/WebGl.h"
 
@@ -11,6 +12,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ EMSCRIPTEN_KEEPALIVE const char* kelvane_table() {
     return table.c_str();
 }
 
+// The order in which places "x,y,w,h;x,y,w,h;..." read, as the window's Tab order takes its
+// controls: their indices, "2,0,1".
+EMSCRIPTEN_KEEPALIVE const char* kelvane_reading_order(const char* text) {
+    static std::string reply;
+    std::vector<Place> places;
+    std::istringstream in(text ? text : "");
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        Place p{};
+        if (std::sscanf(item.c_str(), "%d,%d,%d,%d", &p.x, &p.y, &p.w, &p.h) == 4)
+            places.push_back(p);
+    }
+    reply.clear();
+    for (const std::size_t i : readingOrder(places))
+        reply += (reply.empty() ? "" : ",") + std::to_string(i);
+    return reply.c_str();
+}
+
 // Binds the canvas (a CSS selector); 0 when the browser offers no WebGL.
 EMSCRIPTEN_KEEPALIVE int kelvane_start(const char* canvas, int width, int height) {
     if (g_module) return 1;
@@ -76,14 +96,23 @@ EMSCRIPTEN_KEEPALIVE void kelvane_link_pair(const char* pair) {
     if (g_module && pair) g_module->linkPairs.emplace_back(pair);
 }
 
-// Draws the view from the start values and the address's pairs; a bad pair is left out with
-// a message on the console.
-EMSCRIPTEN_KEEPALIVE void kelvane_open() {
-    if (!g_module) return;
+// Draws the view from the start values and the address's pairs; returns, as a JSON array,
+// one message for each bad pair left out.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_open() {
+    if (!g_module) return "[]";
     Module& m = *g_module;
+    std::string messages = "[";
     for (const std::string& message : m.page.open(m.linkPairs, m.width, m.height))
-        std::fprintf(stderr, "ignored %s\n", message.c_str());
+        messages += (messages.size() > 1 ? "," : "") + web::jsonString(message);
     m.linkPairs.clear();
+    return hand(messages + "]");
+}
+
+// The view again after the WebGL context was lost and given back.
+EMSCRIPTEN_KEEPALIVE void kelvane_context_restored() {
+    if (!g_module) return;
+    g_module->gl.contextRestored();
+    g_module->page.restore();
 }
 
 // Sets one control from NAME=VALUE as the user's change of it; 0 when the pair is ignored.
@@ -105,6 +134,10 @@ EMSCRIPTEN_KEEPALIVE void kelvane_resize(int width, int height) {
     g_module->width = width;
     g_module->height = height;
     g_module->page.resize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_reset_view() {
+    if (g_module) g_module->page.resetView();
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvane_test_button() {
@@ -149,6 +182,11 @@ EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
     unsigned char pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel); // waits for the GPU
     return emscripten_get_now() - start;
+}
+
+// Bytes the last frame handed to WebGL's buffers.
+EMSCRIPTEN_KEEPALIVE double kelvane_bench_bytes() {
+    return g_module ? static_cast<double>(g_module->gl.uploadedBytes()) : -1.0;
 }
 
 // The core's own share of a frame: the arrays gathered, nothing drawn.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace kelvane;
 
@@ -22,7 +24,7 @@ class Gathered final : public ArrayGl {
 std::size_t drawCount(const ArrayFrame& f) {
     std::size_t n = 0;
     for (const ArrayCommand& c : f.commands)
-        n += c.kind == ArrayCommand::Kind::Draw && c.count > 0;
+        n += c.kind != ArrayCommand::Kind::Clear && c.count > 0;
     return n;
 }
 
@@ -43,8 +45,8 @@ TEST(ArrayGl, VerticesCarryEyePositionsNormalsAndTheMaterialSetInsideBegin) {
     gl.end();
     gl.flush();
 
-    ASSERT_EQ(gl.last.vertices.size(), 3u);
-    const ArrayVertex& v = gl.last.vertices[0];
+    ASSERT_EQ(gl.last.geometry.vertices.size(), 3u);
+    const ArrayVertex& v = gl.last.geometry.vertices[0];
     EXPECT_FLOAT_EQ(v.eye[0], 3.0f);
     EXPECT_FLOAT_EQ(v.eye[1], 2.0f);
     EXPECT_FLOAT_EQ(v.eye[2], 3.0f);
@@ -52,19 +54,24 @@ TEST(ArrayGl, VerticesCarryEyePositionsNormalsAndTheMaterialSetInsideBegin) {
     EXPECT_FLOAT_EQ(v.normal[0], 0.5f);
     EXPECT_FLOAT_EQ(v.normal[1], 1.0f);
     EXPECT_FLOAT_EQ(v.normal[2], 0.0f);
-    EXPECT_FLOAT_EQ(v.color[0], 1.0f);
-    EXPECT_FLOAT_EQ(v.color[3], 0.5f);
+    EXPECT_EQ(v.color[0], 255);
+    EXPECT_EQ(v.color[3], 128);
 }
 
-TEST(ArrayGl, EveryFaceModeBecomesTrianglesOverItsOwnVertices) {
+TEST(ArrayGl, EveryFaceModeBecomesIndexedTrianglesOverItsCornersGivenOnce) {
     const struct {
         GLenum mode;
         int vertices;
-        std::size_t triangles;
+        std::vector<int> triangles; // corners, three a triangle
     } cases[] = {
-        {GL_TRIANGLES, 6, 2}, {GL_TRIANGLE_STRIP, 5, 3}, {GL_TRIANGLE_FAN, 5, 3},
-        {GL_POLYGON, 6, 4},   {GL_QUADS, 8, 4},          {GL_QUAD_STRIP, 8, 6},
-        {GL_QUADS, 7, 2}, // an incomplete quad is dropped, as GL does
+        {GL_TRIANGLES, 6, {0, 1, 2, 3, 4, 5}},
+        {GL_TRIANGLE_STRIP, 5, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
+        {GL_TRIANGLE_FAN, 5, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+        {GL_POLYGON, 6, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}},
+        // Along the diagonal Mesa uses.
+        {GL_QUADS, 8, {0, 1, 3, 1, 2, 3, 4, 5, 7, 5, 6, 7}},
+        {GL_QUAD_STRIP, 6, {2, 0, 3, 0, 1, 3, 4, 2, 5, 2, 3, 5}},
+        {GL_QUADS, 7, {0, 1, 3, 1, 2, 3}}, // an incomplete quad is dropped, as GL does
     };
     for (const auto& c : cases) {
         Gathered gl;
@@ -73,13 +80,42 @@ TEST(ArrayGl, EveryFaceModeBecomesTrianglesOverItsOwnVertices) {
             gl.vertex3f(static_cast<float>(i), 0.0f, 0.0f);
         gl.end();
         gl.flush();
-        EXPECT_EQ(gl.last.vertices.size(), 3 * c.triangles) << "mode " << c.mode;
-        for (const ArrayVertex& v : gl.last.vertices) // nothing invented
-            EXPECT_EQ(v.eye[0], std::floor(v.eye[0])) << "mode " << c.mode;
+        const ArrayGeometry& g = gl.last.geometry;
+        ASSERT_EQ(g.vertices.size(), static_cast<std::size_t>(c.vertices)) << "mode " << c.mode;
+        std::vector<int> corners;
+        for (const std::uint16_t i : g.indices)
+            corners.push_back(static_cast<int>(g.vertices[i].eye[0]));
+        EXPECT_EQ(corners, c.triangles) << "mode " << c.mode;
     }
 }
 
-TEST(ArrayGl, WideSmoothLinesAreScreenQuadsWithASoftEdge) {
+TEST(ArrayGl, IndicesOfADrawStayWithinSixteenBits) {
+    Gathered gl;
+    constexpr int quads = 20000; // 80,000 corners under one state
+    for (int q = 0; q < quads; ++q) {
+        gl.begin(GL_QUADS);
+        for (int i = 0; i < 4; ++i)
+            gl.vertex3f(static_cast<float>(4 * q + i), 0.0f, 0.0f);
+        gl.end();
+    }
+    gl.flush();
+    const ArrayGeometry& g = gl.last.geometry;
+    ASSERT_EQ(g.vertices.size(), 4u * quads);
+    EXPECT_EQ(drawCount(gl.last), 2u);
+    std::size_t indices = 0;
+    for (const ArrayCommand& c : gl.last.commands) {
+        if (c.kind == ArrayCommand::Kind::Clear) continue;
+        indices += c.count;
+        // Each index names, from its draw's base, the corner it was given for.
+        const std::size_t q = c.first / 6;
+        EXPECT_EQ(g.vertices[c.base + g.indices[c.first]].eye[0], static_cast<float>(4 * q));
+        EXPECT_EQ(g.vertices[c.base + g.indices[c.first + c.count - 1]].eye[0],
+                  static_cast<float>(4 * (q + c.count / 6) - 1));
+    }
+    EXPECT_EQ(indices, 6u * quads);
+}
+
+TEST(ArrayGl, WideAndSmoothLinesAreQuadsOfCornersForTheShader) {
     Gathered gl;
     gl.viewport(0, 0, 200, 100);
     gl.matrixMode(GL_PROJECTION);
@@ -91,17 +127,73 @@ TEST(ArrayGl, WideSmoothLinesAreScreenQuadsWithASoftEdge) {
     gl.vertex3f(10, 10, 0);
     gl.vertex3f(50, 10, 0);
     gl.vertex3f(50, 40, 0);
+    gl.vertex3f(50, 40, 0); // no length on the screen: nothing drawn
     gl.end();
     gl.flush();
 
-    ASSERT_EQ(gl.last.vertices.size(), 3u * 6u); // three sides, two triangles each
-    const ArrayVertex& first = gl.last.vertices[0];
-    // Half the width plus half a pixel across, half a pixel beyond the end, in pixels.
+    const ArrayGeometry& g = gl.last.geometry;
+    ASSERT_EQ(g.lineVertices.size(), 3u * 4u); // three sides, four corners each
+    EXPECT_EQ(g.indices.size(), 3u * 6u);
+    EXPECT_TRUE(g.vertices.empty());
+    const ArrayLineVertex& first = g.lineVertices[0];
     EXPECT_FLOAT_EQ(first.eye[0], 10.0f);
-    EXPECT_FLOAT_EQ(std::abs(first.offset[1]), 2.5f);
-    EXPECT_FLOAT_EQ(first.offset[0], -0.5f);
-    EXPECT_FLOAT_EQ(first.line[2], 40.0f); // the side's length
-    EXPECT_FLOAT_EQ(first.line[3], 2.0f);  // half its width
+    EXPECT_EQ(first.corner[0], 127); // along +x on the screen
+    EXPECT_EQ(first.corner[1], 0);
+    EXPECT_FLOAT_EQ(first.length, 40.0f);
+    const ArrayLineVertex& closing = g.lineVertices[8 + 2]; // the loop closes at the start
+    EXPECT_FLOAT_EQ(closing.eye[1], 10.0f);
+    EXPECT_EQ(closing.corner[2], 127);
+    EXPECT_FLOAT_EQ(closing.length, 50.0f);
+    ASSERT_EQ(drawCount(gl.last), 1u);
+    EXPECT_FLOAT_EQ(gl.last.states.back().lineWidth, 4.0f);
+
+    // A thin hard line is a pair of vertices WebGL draws itself.
+    Gathered thin;
+    thin.begin(GL_LINES);
+    thin.vertex3f(0, 0, 0);
+    thin.vertex3f(0.5f, 0, 0);
+    thin.end();
+    thin.flush();
+    EXPECT_EQ(thin.last.geometry.indices.size(), 2u);
+    EXPECT_EQ(thin.last.states.back().primitive, static_cast<std::uint32_t>(GL_LINES));
+}
+
+TEST(ArrayGl, KeptGeometryIsRecordedOnceAndPlacedUnderTheModelViewOfTheMoment) {
+    Gathered gl;
+    auto frame = [&gl](float shift, std::uint64_t key) {
+        gl.loadIdentity();
+        gl.translatef(shift, 0.0f, 0.0f);
+        const bool kept = gl.drawKept(KeptPart::Floor, key);
+        if (!kept) {
+            gl.beginKept(KeptPart::Floor, key);
+            gl.color3f(0.0f, 1.0f, 0.0f);
+            gl.begin(GL_TRIANGLES);
+            for (int i = 0; i < 3; ++i)
+                gl.vertex3f(static_cast<float>(i), 0.0f, 0.0f);
+            gl.end();
+            gl.endKept();
+        }
+        gl.begin(GL_TRIANGLES); // the colour the kept part left applies
+        for (int i = 0; i < 3; ++i)
+            gl.vertex3f(0.0f, static_cast<float>(i), 0.0f);
+        gl.end();
+        gl.flush();
+        return kept;
+    };
+    EXPECT_FALSE(frame(1.0f, 7));
+    const unsigned generation = gl.keptGeneration();
+    EXPECT_TRUE(frame(5.0f, 7));
+    EXPECT_EQ(gl.keptGeneration(), generation);
+    EXPECT_EQ(gl.kept().vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(gl.kept().vertices[1].eye[0], 1.0f); // its own coordinates
+    EXPECT_EQ(gl.last.geometry.vertices.size(), 3u);     // only what is not kept
+    EXPECT_EQ(gl.last.geometry.vertices[0].color[1], 255);
+    const ArrayCommand& placed = gl.last.commands.front();
+    EXPECT_TRUE(placed.kept);
+    EXPECT_FLOAT_EQ(gl.last.states[placed.state].modelView[12], 5.0f);
+
+    EXPECT_FALSE(frame(5.0f, 8)); // another key: recorded again
+    EXPECT_NE(gl.keptGeneration(), generation);
 }
 
 TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {

@@ -129,9 +129,10 @@ class DevTools:
         message, self._buffer = self._buffer.split(b"\0", 1)
         return json.loads(message)
 
-    def open(self, url):
+    def open(self, url, setup=None):
         """Opens url in a new page and talks to that page from now on; its console messages
-        are kept in self.console from the start."""
+        are kept in self.console from the start. setup(), if given, runs before the page
+        loads (device emulation)."""
         target = self.call("Target.createTarget", {"url": "about:blank"},
                            session=False)["targetId"]
         self.session = self.call("Target.attachToTarget",
@@ -140,6 +141,8 @@ class DevTools:
         self.target = target
         self.console = []
         self.call("Runtime.enable")
+        if setup:
+            setup()
         self.call("Page.navigate", {"url": url})
         # The page may still be leaving about:blank; wait until the address is ours.
         deadline = time.monotonic() + 30
@@ -184,6 +187,19 @@ class DevTools:
                                                "buttons": buttons, "modifiers": modifiers,
                                                "clickCount": 1 if kind != "mouseMoved" else 0,
                                                **extra})
+
+    def touch(self, kind, *points):
+        """One touch event (touchStart, touchMove, touchEnd) with fingers at page pixels
+        (x, y); needs touch emulation."""
+        self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def key(self, key, code, key_code, modifiers=0):
+        """One key press and release (Input.dispatchKeyEvent)."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
+                                                 "windowsVirtualKeyCode": key_code,
+                                                 "modifiers": modifiers})
 
     def evaluate(self, expression, timeout=300):
         """The value of a JavaScript expression in the page (a promise is awaited)."""

@@ -10,10 +10,13 @@ BUILD/browser-test/ to look at.
 """
 import argparse
 import base64
+import json
 import os
 import re
+import shutil
 import struct
 import sys
+import tempfile
 import time
 import unittest
 import zlib
@@ -273,10 +276,9 @@ class WebEdition(unittest.TestCase):
             self.assertNotEqual(pixel(rows, x, y), (0, 0, 0), (x, y))
 
 
-class PageInTheBrowser(unittest.TestCase):
-    """The page with its panel, driven as a user drives it: HTML controls, synthesised mouse
-    events (DevTools Input.dispatchMouseEvent), the robot test's button and the address. The
-    view has the reference size (w, h) so that its pictures compare with the references."""
+class BrowserSession(unittest.TestCase):
+    """One Chromium over DevTools for a class of tests, a page at a time, of SIZE pixels."""
+    SIZE = (1000, 800)
 
     @classmethod
     def setUpClass(cls):
@@ -285,7 +287,7 @@ class PageInTheBrowser(unittest.TestCase):
         cls.out = os.path.join(ARGS.build, "browser-test")
         os.makedirs(cls.out, exist_ok=True)
         cls.server = Server(ARGS.build)
-        cls.tools = DevTools(1000, 800)
+        cls.tools = DevTools(*cls.SIZE)
 
     @classmethod
     def tearDownClass(cls):
@@ -295,13 +297,19 @@ class PageInTheBrowser(unittest.TestCase):
     def tearDown(self):
         self.tools.close_page()
 
+    def js(self, expression):
+        return self.tools.evaluate(expression)
+
+
+class PageInTheBrowser(BrowserSession):
+    """The page with its panel, driven as a user drives it: HTML controls, synthesised mouse
+    events (DevTools Input.dispatchMouseEvent), the robot test's button and the address. The
+    view has the reference size (w, h) so that its pictures compare with the references."""
+
     def open(self, settings=(), url=None):
         self.tools.open(url or self.server.url(settings, w=REF_WIDTH, h=REF_HEIGHT))
         self.tools.wait_ready()
         self.history = self.js("history.length")
-
-    def js(self, expression):
-        return self.tools.evaluate(expression)
 
     def view(self, name=None):
         """The canvas's picture, kept as BUILD/browser-test/page-NAME.png when named."""
@@ -343,11 +351,12 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertFalse(matches(compare(start, tilted)), "the view did not change")
         self.assertTrue(self.address_has("Tkb_X_Angle", 300), self.js("location.href"))
 
-        # A light's bar sets the lights only, as in the window: the next frame shows it.
+        # A light's bar draws at once, so that the address matches the picture.
         self.enter("Tkb_Light1_Diff", 20)
         self.assertEqual(self.readout("Light1_Diff"), "0.20")
-        self.assertEqual(self.view(), tilted)
+        self.assertNotEqual(self.view(), tilted)
         self.assertTrue(self.address_has("Tkb_Light1_Diff", 20))
+        tilted = self.view()
 
         # A box draws and follows the window's enabling rules.
         self.click("Chk_Light1")
@@ -395,7 +404,16 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertGreater(closer, -1.5)
         t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=120)
         self.assertEqual(self.readout("Zoom"), "-1.50")
+        # A touchpad's small scrolls add up to what one large scroll does.
+        for _ in range(40):
+            t.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=-3)
+        self.assertEqual(float(self.readout("Zoom")), closer)
         self.assertNoHistoryFlood()
+        # A screen reader reads a bar as its readout shows it.
+        self.assertEqual(self.control("Tkb_Zoom", "getAttribute('aria-valuetext')"),
+                         self.readout("Zoom"))
+        self.assertEqual(self.control("Tkb_Light1_Diff", "getAttribute('aria-valuetext')"),
+                         "0.80")
 
     def test_the_robot_test_runs(self):
         self.open()
@@ -434,21 +452,58 @@ class PageInTheBrowser(unittest.TestCase):
                 self.assertMatchesReference(self.view("link-" + name), name)
                 self.tools.close_page()
 
-        # A view made with the controls opens again from its address.
+        # A view made with the controls opens again from its address, after each kind of
+        # change: a bar, a box, a list, the text, a colour, a light's bar, a drag, the wheel.
         self.open()
-        self.enter("Tkb_RBT_R1Axis", 70)
-        self.click("Chk_RBT_R2_Wafer")
-        self.enter("Cmb_TextDir", "Z", "change")
-        self.enter("Edt_TextData", "Link+Test #1")
-        self.enter("Shp_Color_Back", "#102030")
-        self.assertTrue(self.address_has("Shp_Color_Back", "0x302010"))
-        made = self.view("link-made")
-        link = self.js("location.href")
+        changes = [
+            lambda: self.enter("Tkb_RBT_R1Axis", 70),
+            lambda: self.click("Chk_RBT_R2_Wafer"),
+            lambda: self.enter("Cmb_TextDir", "Z", "change"),
+            lambda: self.enter("Edt_TextData", "Link+Test #1"),
+            lambda: self.enter("Shp_Color_Back", "#102030"),
+            lambda: self.enter("Tkb_Light1_Pos_X", 150),
+            lambda: self.enter("Tkb_Light2_Diff", 90),
+            lambda: self.drag(170, 76, 190, 86),
+            lambda: self.tools.mouse("mouseWheel", 170, 76, deltaX=0, deltaY=-120),
+        ]
+        sent = []
+        for i, change in enumerate(changes):
+            change()
+            self.js("new Promise((r) => setTimeout(r, 400))")  # the address is written
+            sent.append((self.view("link-made-{}".format(i)), self.js("location.href")))
+        self.assertTrue(self.address_has("Shp_Color_Back", "#102030"))
         self.tools.close_page()
-        self.open(url=link)
-        self.assertEqual(self.control("Edt_TextData"), "Link+Test #1")
-        d = compare(made, self.view("link-reopened"))
-        self.assertTrue(matches(d), describe(d))
+        for i, (made, link) in enumerate(sent):
+            with self.subTest(change=i):
+                self.open(url=link)
+                d = compare(made, self.view("link-reopened-{}".format(i)))
+                self.assertTrue(matches(d), describe(d))
+                self.tools.close_page()
+        # The other form of a colour still reads.
+        self.open(["Shp_Color_Back=0x302010"])
+        self.assertEqual(self.control("Shp_Color_Back"), "#102030")
+
+    def drag(self, x0, y0, x1, y1, button="left", buttons=1):
+        t = self.tools
+        t.mouse("mousePressed", x0, y0, button, buttons)
+        t.mouse("mouseMoved", x1, y1, button, buttons)
+        t.mouse("mouseReleased", x1, y1, button, 0)
+
+    def test_tab_follows_the_panel_as_it_reads(self):
+        self.open()
+        self.js("document.activeElement.blur()")
+        stops = []
+        for _ in range(8):
+            self.tools.key("Tab", "Tab", 9)
+            stops.append(self.js("document.activeElement.id"))
+        self.assertEqual(stops[:6], ["Btn_RBT_Test", "Chk_RBT_Test_Rotate", "Chk_DrawFill",
+                                     "Chk_DrawFrame", "Shp_Color_Frame", "Shp_Color_Back"])
+        self.assertEqual(stops[6], "Chk_ShowDetail")
+        # Unfolded, the groups follow, each as it reads: View Setting's first row first.
+        self.click("Chk_ShowDetail")
+        self.js("document.getElementById('Chk_ShowDetail').focus()")
+        self.tools.key("Tab", "Tab", 9)
+        self.assertEqual(self.js("document.activeElement.id"), "Tkb_X_Angle")
 
     def test_a_bad_pair_is_ignored_with_a_console_message(self):
         self.open(["Tkb_X_Angle=ten", "Tkb_No_Such=3", "Chk_Light1=0", "Edt_TextData=ok"])
@@ -464,9 +519,192 @@ class PageInTheBrowser(unittest.TestCase):
         self.assertTrue(self.address_has("Chk_Light1", 0))
         self.assertNotIn("No_Such", self.js("location.search"))
 
+    def test_bad_pairs_are_summed_up_and_control_characters_reported(self):
+        pairs = ["Tkb_X_Angle=bad{}".format(i) for i in range(2000)]
+        self.open(url=self.server.url(pairs, w=REF_WIDTH, h=REF_HEIGHT) +
+                  "&Edt_TextData=a%00b&Tkb_Nope=1")
+        console = self.tools.console
+        ignored = [line for line in console if line.startswith("ignored ")]
+        self.assertLessEqual(len(ignored), 6, console[:10])
+        self.assertIn("ignored 1997 more bad pairs of the address", console)
+        self.assertIn("ignored Edt_TextData=a\\u0000b: a control character in the value", console)
+        self.assertEqual(self.control("Edt_TextData"), "Robot Test")  # unchanged
+        # The unknown name's message lists the valid names on its line.
+        self.assertFalse(self.js("kelvane.set('Tkb_Nope=1')"))
+        self.assertTrue(any("Tkb_X_Angle, " in line and "Edt_TextData" in line
+                            for line in self.tools.console))
+
+    def test_share_save_and_reset(self):
+        self.open()
+        start = self.view()
+        t = self.tools
+        view_bars = ("X_Angle", "Z_Angle", "Zoom", "Y_Shift")
+        start_readouts = [self.readout(b) for b in view_bars]
+        self.drag(170, 76, 200, 96)
+        self.drag(170, 76, 180, 66, "right", 2)
+        self.assertNotEqual([self.readout(b) for b in view_bars], start_readouts)
+        self.click_tool("Reset view")
+        self.assertEqual([self.readout(b) for b in view_bars], start_readouts)
+        d = compare(start, self.view())
+        self.assertTrue(matches(d), describe(d))
+
+        # Save image: a PNG of the view at its size.
+        self.js("window.saved = null; HTMLAnchorElement.prototype.click = function () {"
+                " window.saved = [this.download, this.href]; }")
+        self.click_tool("Save image")
+        self.assertTrue(t.wait_for("window.saved !== null", 5))
+        self.assertEqual(self.js("window.saved[0]"), "kelvane-view.png")
+        data = self.js("fetch(window.saved[1]).then((r) => r.arrayBuffer())"
+                       ".then((b) => btoa(String.fromCharCode(...new Uint8Array(b))))")
+        w, h, _ = decode_png(base64.b64decode(data))
+        self.assertEqual((w, h), (REF_WIDTH, REF_HEIGHT))
+
+        # Copy link: the address with the change just made, not the one a moment before.
+        self.js("window.copied = null; Object.defineProperty(navigator, 'clipboard', {value: "
+                "{writeText: async (text) => { window.copied = text; }}})")
+        self.enter("Tkb_X_Angle", 250)
+        self.click_tool("Copy link")
+        self.assertTrue(t.wait_for("window.copied !== null", 5))
+        self.assertIn("Tkb_X_Angle=250", self.js("window.copied"))
+
+        # The page's icon and the link preview's tags.
+        self.assertEqual(self.js("fetch(document.querySelector('link[rel=icon]').href)"
+                                 ".then((r) => r.status)"), 200)
+        self.assertEqual(self.js("document.querySelector('meta[property=\"og:title\"]')"
+                                 ".content"), "Kelvane viewer")
+        self.assertTrue(self.js("document.querySelector('meta[name=description]').content"))
+
+    def test_an_embedded_view_links_to_the_full_page(self):
+        self.tools.open(self.server.url(["Tkb_X_Angle=300"], embed=1, w=200, h=100))
+        self.tools.wait_ready()
+        self.js("window.opened = null; window.open = (url) => { window.opened = url; }")
+        self.click_tool("Open the full page")
+        opened = self.js("window.opened")
+        self.assertIn("Tkb_X_Angle=300", opened)
+        for key in ("embed", "w=", "h="):
+            self.assertNotIn(key, opened)
+
+    def click_tool(self, label):
+        """Clicks the button over the view that shows or is named `label`."""
+        self.js("[...document.querySelectorAll('#tools button')].find((b) => b.textContent === "
+                "{0} || b.getAttribute('aria-label') === {0}).click()".format(json.dumps(label)))
+
+    def test_a_lost_context_comes_back_with_the_same_view(self):
+        self.open(["Tkb_X_Angle=300", "Chk_RBT_MultiDraw=1"])
+        self.assertTrue(self.js("document.getElementById('message').hidden"))  # loaded
+        before, z = self.view(), self.control("Tkb_Z_Angle")
+        self.js("window.loser = document.getElementById('view').getContext('webgl')"
+                ".getExtension('WEBGL_lose_context'); loser.loseContext()")
+        self.assertTrue(self.tools.wait_for("!document.getElementById('message').hidden", 5))
+        self.assertIn("lost", self.js("document.getElementById('message').textContent"))
+        self.enter("Tkb_Z_Angle", 100)  # a change while it is lost
+        self.js("loser.restoreContext()")
+        self.assertTrue(self.tools.wait_for("document.getElementById('message').hidden", 10))
+        after = self.view("restored")
+        self.assertFalse(matches(compare(before, after)), "the change made while lost is missing")
+        self.enter("Tkb_Z_Angle", z)
+        d = compare(before, self.view())
+        self.assertTrue(matches(d), describe(d))
+
+    def test_a_page_that_cannot_start_says_what_to_do(self):
+        with tempfile.TemporaryDirectory() as folder:
+            shutil.copy(os.path.join(ARGS.build, "index.html"), folder)
+            shutil.copy(os.path.join(ARGS.build, "kelvane.js"), folder)  # no kelvane.wasm
+            server = Server(folder)
+            try:
+                self.tools.open(server.url())
+                self.assertTrue(self.tools.wait_for(
+                    "document.getElementById('message').textContent.includes('kelvane.wasm')",
+                    20))
+                self.tools.close_page()
+            finally:
+                server.stop()
+            self.tools.open("file://" + os.path.join(folder, "index.html"))
+            self.assertTrue(self.tools.wait_for(
+                "document.getElementById('message').textContent.includes('http.server')", 10))
+
     def assertMatchesReference(self, picture, scene):
         d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
         self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
+
+
+class PhoneInTheBrowser(BrowserSession):
+    """The page on a phone's screen (390 x 844, touch emulation): the panel within reach,
+    fingers over the view."""
+    SIZE = (390, 844)
+
+    def setUp(self):
+        t = self.tools
+
+        def phone():
+            t.call("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844,
+                                                          "deviceScaleFactor": 1, "mobile": True})
+            t.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        t.open(self.server.url(), phone)
+        t.wait_ready()
+
+    def readouts(self, *bars):
+        return [self.js("document.getElementById('Lbl_{}').textContent".format(b)) for b in bars]
+
+    def test_every_control_is_within_reach(self):
+        self.js("document.getElementById('Chk_ShowDetail').click()")
+        # Each control can be scrolled to and is then the element under its centre.
+        unreachable = self.js("""[...document.querySelectorAll(
+              '#panel input, #panel select, #panel button')].filter((e) => e.offsetParent !== null).filter((e) => {
+            e.scrollIntoView({block: 'center', inline: 'center'});
+            const r = e.getBoundingClientRect();
+            const x = r.left + r.width / 2, y = r.top + r.height / 2;
+            if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) return true;
+            const hit = document.elementFromPoint(x, y);
+            return !(hit === e || e.contains(hit) || (hit && hit.control === e)
+                     || (hit && hit.contains(e)));
+          }).map((e) => e.id)""")
+        self.assertEqual(unreachable, [])
+        # Track-bar rows stand at least 24 pixels apart.
+        rows = self.js("""[...document.querySelectorAll('#panel input[type=range]')]
+            .filter((e) => e.offsetParent !== null)
+            .map((e) => [e.parentElement.getAttribute('aria-label'),
+                         e.getBoundingClientRect().top, e.getBoundingClientRect().left])""")
+        by_column = {}
+        for group, top, left in rows:
+            by_column.setdefault((group, round(left)), []).append(top)
+        for column, tops in by_column.items():
+            tops.sort()
+            for a, b in zip(tops, tops[1:]):
+                self.assertGreaterEqual(b - a, 24, column)
+        # Show Detail shows without scrolling the page.
+        self.js("scrollTo(0, 0); document.getElementById('panel').scrollTo(0, 0)")
+        r = self.js("(() => { const r = document.getElementById('Chk_ShowDetail')"
+                    ".getBoundingClientRect(); return [r.left, r.right, r.bottom]; })()")
+        self.assertGreaterEqual(r[0], 0)
+        self.assertLessEqual(r[1], 390)
+        self.assertLessEqual(r[2], 844)
+
+    def test_fingers_turn_zoom_and_shift_the_view(self):
+        t = self.tools
+        start = self.readouts("X_Angle", "Z_Angle", "Zoom", "X_Shift")
+        # One finger turns as the left button does: three steps a pixel.
+        t.touch("touchStart", (150, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 + 5 * i, 200 + 2 * i))
+        t.touch("touchEnd")
+        self.assertEqual(self.readouts("X_Angle", "Z_Angle"), ["17.4", "-24.0"])
+        # Two fingers spreading zoom in; moving together they shift.
+        t.touch("touchStart", (150, 200), (250, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 - 10 * i, 200), (250 + 10 * i, 200))
+        t.touch("touchEnd")
+        zoom = float(self.readouts("Zoom")[0])
+        self.assertGreater(zoom, float(start[2]))
+        self.assertEqual(self.readouts("X_Shift"), [start[3]])
+        t.touch("touchStart", (150, 200), (250, 200))
+        for i in range(1, 5):
+            t.touch("touchMove", (150 + 5 * i, 200), (250 + 5 * i, 200))
+        t.touch("touchEnd")
+        self.assertNotEqual(self.readouts("X_Shift"), [start[3]])
+        self.assertEqual(float(self.readouts("Zoom")[0]), zoom)
+        # The page itself never zoomed.
+        self.assertEqual(self.js("visualViewport.scale"), 1)
 
 
 def main():

@@ -40,7 +40,7 @@ TEST_F(PageFixture, EachChangeDrawsAsTheWindowsHandlerDoes) {
         {"Tkb_X_Angle=300", 1},        // view bar
         {"Tkb_RBT_R1Axis=50", 1},      // robot bar
         {"Tkb_Text_X=20", 1},          // label bar
-        {"Tkb_Light1_Pos_X=100", 0},   // the lights only: shown with the next frame
+        {"Tkb_Light1_Pos_X=100", 1},   // the lights, then a frame: the link shows them
         {"Chk_Light2=0", 1},           // the lights, then a frame
         {"Chk_RBT_MultiDraw=1", 1},    // box
         {"Cmb_TextDir=Y", 1},          // list
@@ -63,11 +63,33 @@ TEST_F(PageFixture, EachChangeDrawsAsTheWindowsHandlerDoes) {
     EXPECT_EQ(page.controls().maximum(TrackBar::Zoom), zoomRange(true).maximum);
 }
 
-TEST_F(PageFixture, LightBarsSetTheLightsWithoutDrawing) {
+TEST_F(PageFixture, LightBarsSetTheLightsAndDraw) {
     gl.clearLog();
     page.set("Tkb_Light1_Diff=40");
-    EXPECT_EQ(gl.count(Op::Clear), 0u);
+    EXPECT_EQ(gl.count(Op::Clear), 1u);
     EXPECT_FLOAT_EQ(gl.light(GL_LIGHT0, GL_DIFFUSE)[0], 0.4f);
+}
+
+TEST_F(PageFixture, ARestoredContextIsSetUpAgainAndDrawn) {
+    page.set("Shp_Color_Back=#336699");
+    gl.clearLog();
+    EXPECT_EQ(framesOf([&] { page.restore(); }), 1);
+    EXPECT_NEAR(gl.clearColorValue()[2], 0x99 / 255.0, 1e-6);
+}
+
+TEST_F(PageFixture, ResetViewBringsBackTheStartView) {
+    for (const char* pair :
+         {"Chk_Ortho=1", "Tkb_X_Angle=300", "Tkb_Zoom=200", "Tkb_Y_Shift=40", "Tkb_RBT_R1Axis=50"})
+        page.set(pair);
+    EXPECT_GT(framesOf([&] { page.resetView(); }), 0);
+    EXPECT_EQ(position(TrackBar::X_Angle), controlInfo(TrackBar::X_Angle).start);
+    EXPECT_EQ(position(TrackBar::Y_Shift), controlInfo(TrackBar::Y_Shift).start);
+    EXPECT_EQ(position(TrackBar::Zoom), zoomRange(true).start); // the projection's own start
+    EXPECT_EQ(position(TrackBar::RBT_R1Axis), 50);              // not part of the view
+    page.set("Chk_Ortho=0");
+    page.set("Tkb_Zoom=0");
+    page.resetView();
+    EXPECT_EQ(position(TrackBar::Zoom), controlInfo(TrackBar::Zoom).start);
 }
 
 TEST_F(PageFixture, AColourSetsTheGlStateUpAgain) {
@@ -89,8 +111,12 @@ TEST_F(PageFixture, ABadPairChangesNothing) {
         EXPECT_EQ(framesOf([&] { EXPECT_NE(page.set(pair), ""); }), 0);
     }
     EXPECT_EQ(page.controls().values.position, ControlValues::defaults().position);
-    // Only the first line of the message: no list of every name on the console.
-    EXPECT_EQ(page.set("Tkb_No_Such=3").find('\n'), std::string::npos);
+    // One line, which lists the valid names.
+    const std::string unknown = page.set("Tkb_No_Such=3");
+    EXPECT_EQ(unknown.find('\n'), std::string::npos);
+    for (const char* name :
+         {"Tkb_X_Angle", "Chk_DrawFloor", "Shp_Color_Back", "Cmb_TextDir", "Edt_TextData"})
+        EXPECT_NE(unknown.find(name), std::string::npos) << name;
 }
 
 TEST_F(PageFixture, ALinkOpensItsViewAndLeavesOutBadPairs) {
@@ -116,12 +142,13 @@ TEST_F(PageFixture, TheLinkHoldsWhatDiffersFromTheStart) {
     page.set("Tkb_X_Angle=300");
     page.set("Edt_TextData=Kelvane \xC3\xA9");
     page.set("Shp_Color_Back=#203040");
-    EXPECT_EQ(link(), "\"Tkb_X_Angle=300\",\"Shp_Color_Back=0x403020\","
+    // Colours as the pickers show them, #RRGGBB.
+    EXPECT_EQ(link(), "\"Tkb_X_Angle=300\",\"Shp_Color_Back=#203040\","
                       "\"Edt_TextData=Kelvane \xE2\x90\xA1\"");
     // Each pair opens the same controls again.
     RecorderGl other;
     web::Page copy(other, [] { return true; });
-    copy.open({"Tkb_X_Angle=300", "Shp_Color_Back=0x403020", "Edt_TextData=Kelvane \xE2\x90\xA1"},
+    copy.open({"Tkb_X_Angle=300", "Shp_Color_Back=#203040", "Edt_TextData=Kelvane \xE2\x90\xA1"},
               340, 152);
     EXPECT_EQ(settingTexts(copy.controls().values), settingTexts(page.controls().values));
     page.set("Tkb_X_Angle=150");
