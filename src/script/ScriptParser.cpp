@@ -1,9 +1,11 @@
 #include "script/ScriptParser.h"
 
+#include "layout/Equipment.h"
 #include "script/YamlSupport.h"
 #include "state/Messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -43,21 +45,30 @@ class Reader {
                                               "'settings:' and 'loop:'), got ") +
                                       kindName(root));
         std::optional<YAML::Node> steps;
-        forEachKey(root, {"settings", "steps", "loop"},
-                   [&](const std::string& key, const YAML::Node& value) {
-                       if (key == "settings") {
-                           if (!value.IsNull()) script.settings = settings(value, "settings");
-                       } else if (key == "steps") {
-                           steps.emplace(value);
-                       } else {
-                           const auto loop =
-                               value.IsScalar() ? parseBool(value.Scalar()) : std::nullopt;
-                           if (!loop)
-                               throw problemAt(value, "expected true or false for loop, got " +
-                                                          describe(value));
-                           script.loop = *loop;
-                       }
-                   });
+        forEachKey(
+            root, {"layout", "settings", "steps", "loop"},
+            [&](const std::string& key, const YAML::Node& value) {
+                if (key == "settings") {
+                    if (!value.IsNull())
+                        script.settings = settings(value, "settings", script.equipmentSettings);
+                } else if (key == "layout") {
+                    const YAML::Node k = keyNode(root, key);
+                    script.layout = scalar(value, k, "layout", "a layout file's name");
+                    if (script.layout.empty() || script.layout.size() > 4096 ||
+                        script.layout.find('\0') != std::string::npos)
+                        throw problemAt(value, "expected a layout file's name for layout");
+                    script.layoutLine = value.Mark().line + 1;
+                    script.layoutColumn = value.Mark().column + 1;
+                } else if (key == "steps") {
+                    steps.emplace(value);
+                } else {
+                    const auto loop = value.IsScalar() ? parseBool(value.Scalar()) : std::nullopt;
+                    if (!loop)
+                        throw problemAt(value,
+                                        "expected true or false for loop, got " + describe(value));
+                    script.loop = *loop;
+                }
+            });
         if (!steps) throw problemAt(root, "no steps: expected 'steps:' with a list of steps");
         readSteps(*steps);
     }
@@ -65,16 +76,34 @@ class Reader {
   private:
     long long ticks_ = 0;
 
-    // A mapping of control names to values in readout units, as 'settings' and 'set' hold.
-    std::vector<Setting> settings(const YAML::Node& map, const char* what) {
+    // A mapping of control names to values in readout units, as 'settings' and 'set' hold;
+    // keys of a layout's robots and stations go to `equipment`.
+    std::vector<Setting> settings(const YAML::Node& map, const char* what,
+                                  std::vector<EquipmentValue>& equipment) {
         if (!map.IsMap())
             throw problemAt(map, std::string("expected a mapping of control names to values for ") +
                                      what + ", got " + describe(map));
         std::vector<Setting> out;
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
+            const YAML::Node key = keyNode(map, name);
+            if (name.find('.') != std::string::npos) {
+                EquipmentValue e{equipmentKey(key, true), 0};
+                if (e.key.axis) {
+                    e.value = trackBarPosition(*e.key.axis, value, key, name);
+                } else {
+                    const std::string& text = scalar(value, key, name, "true or false");
+                    const auto on = parseBool(text);
+                    if (!on)
+                        throw problemAt(value, "wrong type for " + name +
+                                                   ": expected true or false, got " + quoted(text));
+                    e.value = *on;
+                }
+                equipment.push_back(std::move(e));
+                return;
+            }
             out.push_back(setting(map, name, value));
         });
-        if (out.empty())
+        if (out.empty() && equipment.empty())
             throw problemAt(map, std::string("expected at least one control for ") + what);
         return out;
     }
@@ -132,6 +161,46 @@ class Reader {
         return s;
     }
 
+    // "NAME.PART": an axis, or with `wafers` a wafer too.
+    static EquipmentKey equipmentKey(const YAML::Node& key, bool wafers) {
+        const std::string& text = key.Scalar();
+        const std::size_t dot = text.find('.');
+        EquipmentKey k;
+        k.name = text.substr(0, dot);
+        const std::string part = text.substr(dot + 1);
+        k.line = key.Mark().line + 1;
+        k.column = key.Mark().column + 1;
+        bool nameOk = !k.name.empty() && k.name.size() <= 32;
+        for (const char c : k.name)
+            nameOk =
+                nameOk && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+        if (!nameOk)
+            throw problemAt(key, "invalid key " + quoted(text) +
+                                     ": expected ROBOT.AXIS or STATION.waferN with a robot's or "
+                                     "station's name before the dot");
+        const std::vector<std::string> axes = {"R1", "R2", "Z", "T", "X"};
+        for (int i = 0; i < 5; ++i)
+            if (part == axes[std::size_t(i)]) {
+                k.axis = layout::axisBar(i);
+                return k;
+            }
+        if (part.rfind("wafer", 0) == 0 && part.size() > 5 && part.size() <= 7 &&
+            std::all_of(part.begin() + 5, part.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }) &&
+            part[5] != '0') {
+            if (!wafers)
+                throw problemAt(key, text + " cannot move: a wafer is there or not; change it "
+                                            "with set");
+            k.wafer = std::stoi(part.substr(5));
+            return k;
+        }
+        std::vector<std::string> known = axes;
+        if (wafers) known.insert(known.end(), {"wafer1", "wafer2"});
+        throw problemAt(key, "unknown part " + quoted(part) + " of " + quoted(text) +
+                                 ": expected " + listed(known) + (wafers ? " or waferN" : "") +
+                                 "; did you mean " + quoted(closest(part, known)) + "?");
+    }
+
     // A duration in seconds as whole ticks, at least one.
     int ticks(const YAML::Node& value, const YAML::Node& key, const char* what) {
         const char* expected = "a number of seconds, at least 0.05 (one tick)";
@@ -155,13 +224,19 @@ class Reader {
         return static_cast<int>(n);
     }
 
-    std::vector<MoveTarget> targets(const YAML::Node& map) {
+    std::vector<MoveTarget> targets(const YAML::Node& map, std::vector<EquipmentValue>& equipment) {
         if (!map.IsMap())
             throw problemAt(map, "expected a mapping of track bars to target values for move, "
                                  "got " +
                                      describe(map));
         std::vector<MoveTarget> out;
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
+            if (name.find('.') != std::string::npos) {
+                EquipmentKey k = equipmentKey(keyNode(map, name), false);
+                const int p = trackBarPosition(*k.axis, value, keyNode(map, name), name);
+                equipment.push_back({std::move(k), p});
+                return;
+            }
             const auto t = trackBarByName(name);
             if (!t) {
                 if (checkBoxByName(name) || swatchByName(name) || listByName(name) ||
@@ -173,7 +248,8 @@ class Reader {
             }
             out.push_back({*t, trackBarPosition(*t, value, keyNode(map, name))});
         });
-        if (out.empty()) throw problemAt(map, "expected at least one track bar to move");
+        if (out.empty() && equipment.empty())
+            throw problemAt(map, "expected at least one track bar to move");
         return out;
     }
 
@@ -221,13 +297,13 @@ class Reader {
                     (k == "wait" ? "gives its seconds as wait: SECONDS" : "takes one tick"));
         if (k == "move") {
             s.kind = Step::Kind::Move;
-            s.targets = targets(*body);
+            s.targets = targets(*body, s.equipment);
             if (!seconds)
                 throw problemAt(node, "missing field 'seconds': a move needs its duration");
             s.ticks = ticks(*seconds, keyNode(node, "seconds"), "seconds");
         } else if (k == "set") {
             s.kind = Step::Kind::Set;
-            s.settings = settings(*body, "set");
+            s.settings = settings(*body, "set", s.equipment);
             s.ticks = 1;
             if (ticks_ + 1 > kMaxTicks)
                 throw problemAt(node, "the script's motion goes beyond one hour here");
@@ -253,6 +329,50 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
     } catch (const YAML::Exception& e) {
         return located(fileName, problemAt(e.mark, e.msg));
     }
+}
+
+std::optional<std::string> checkEquipment(const Script& script, const layout::Layout* layout,
+                                          const std::string& fileName) {
+    std::vector<const EquipmentValue*> all;
+    for (const EquipmentValue& e : script.equipmentSettings)
+        all.push_back(&e);
+    for (const Step& step : script.steps)
+        for (const EquipmentValue& e : step.equipment)
+            all.push_back(&e);
+    for (const EquipmentValue* e : all) {
+        const EquipmentKey& k = e->key;
+        const auto at = [&](const std::string& message) {
+            return located(fileName, {k.line, k.column, message});
+        };
+        if (!layout)
+            return at(quoted(k.name) + " names a robot or station, but no layout is loaded: "
+                                       "give the script layout: FILE or open a layout first");
+        std::vector<std::string> names;
+        const layout::Robot* robot = nullptr;
+        const layout::Station* station = nullptr;
+        for (const layout::Robot& r : layout->robots) {
+            names.push_back(r.name);
+            if (r.name == k.name) robot = &r;
+        }
+        for (const layout::Station& s : layout->stations) {
+            names.push_back(s.name);
+            if (s.name == k.name) station = &s;
+        }
+        if (robot) {
+            if (!k.axis && k.wafer > 2)
+                return at(k.name + " is a robot: its wafers are wafer1 and wafer2");
+        } else if (station) {
+            if (k.axis) return at(k.name + " is a station: it has no axes, only its wafers");
+            if (k.wafer > station->slots)
+                return at("slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
+                          std::to_string(station->slots) +
+                          (station->slots == 1 ? " slot" : " slots"));
+        } else {
+            return at("no robot or station " + quoted(k.name) + " in the layout; did you mean " +
+                      quoted(closest(k.name, names)) + "?");
+        }
+    }
+    return std::nullopt;
 }
 
 std::variant<Script, std::string> loadScript(const std::string& path) {
