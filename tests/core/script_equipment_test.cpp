@@ -146,3 +146,16 @@ TEST(ScriptEquipment, TwoRobotsMoveIndependentlyTickByTick) {
     EXPECT_EQ(equipment.axes(0, panel).R1, 100);
     EXPECT_EQ(equipment.axes(0, panel).Z, 20);
 }
+
+TEST(ScriptEquipment, TheExamplesReadAndFitTheirLayouts) {
+    for (const char* name : {"cluster-transfer", "front-end-transfer"}) {
+        const std::string dir = KELVANE_EXAMPLES_DIR;
+        auto script = loadScript(dir + "/" + name + ".yaml");
+        ASSERT_TRUE(std::holds_alternative<Script>(script)) << std::get<std::string>(script);
+        const Script& s = std::get<Script>(script);
+        auto layout = loadLayout(dir + "/" + s.layout);
+        ASSERT_TRUE(std::holds_alternative<layout::Layout>(layout))
+            << std::get<std::string>(layout);
+        EXPECT_EQ(checkEquipment(s, &std::get<layout::Layout>(layout), name), std::nullopt);
+    }
+}
