@@ -87,18 +87,7 @@ class Reader {
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
             const YAML::Node key = keyNode(map, name);
             if (name.find('.') != std::string::npos) {
-                EquipmentValue e{equipmentKey(key, true), 0};
-                if (e.key.axis) {
-                    e.value = trackBarPosition(*e.key.axis, value, key, name);
-                } else {
-                    const std::string& text = scalar(value, key, name, "true or false");
-                    const auto on = parseBool(text);
-                    if (!on)
-                        throw problemAt(value, "wrong type for " + name +
-                                                   ": expected true or false, got " + quoted(text));
-                    e.value = *on;
-                }
-                equipment.push_back(std::move(e));
+                equipment.push_back(equipmentValue(key, value));
                 return;
             }
             out.push_back(setting(map, name, value));
@@ -114,6 +103,26 @@ class Reader {
                                   quoted(closest(name, names)) + "?");
     }
 
+  public:
+    // One NAME.PART key with its value, as 'set' has it.
+    static EquipmentValue equipmentValue(const YAML::Node& key, const YAML::Node& value) {
+        const std::string& name = key.Scalar();
+        EquipmentValue e{equipmentKey(key, true), 0};
+        if (e.key.axis) {
+            e.value = trackBarPosition(*e.key.axis, value, key, name);
+        } else {
+            const std::string& text = scalar(value, key, name, "true or false");
+            const auto on = parseBool(text);
+            if (!on)
+                throw problemAt(value,
+                                "wrong type for " + name + ": expected true or false, got " +
+                                    quoted(text));
+            e.value = *on;
+        }
+        return e;
+    }
+
+  private:
     static Setting setting(const YAML::Node& map, const std::string& name,
                            const YAML::Node& value) {
         const YAML::Node key = keyNode(map, name);
@@ -373,6 +382,21 @@ std::optional<std::string> checkEquipment(const Script& script, const layout::La
         }
     }
     return std::nullopt;
+}
+
+std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string_view::npos || arg.substr(0, eq).find('.') == std::string_view::npos)
+        return "expected ROBOT.AXIS=VALUE, got " + quoted(arg);
+    try {
+        // Plain scalars, as YAML would read them: no parsing of the text as YAML.
+        const YAML::Node key(std::string(arg.substr(0, eq)));
+        const YAML::Node value(std::string(arg.substr(eq + 1)));
+        if (value.Scalar().empty()) return "missing value in " + quoted(arg);
+        return Reader::equipmentValue(key, value);
+    } catch (const Problem& p) {
+        return p.message;
+    }
 }
 
 std::variant<Script, std::string> loadScript(const std::string& path) {

@@ -24,6 +24,10 @@ std::variant<Script, std::string> loadScript(const std::string& path);
 std::optional<std::string> checkEquipment(const Script& script, const layout::Layout* layout,
                                           const std::string& fileName);
 
+// A command line's "ROBOT.AXIS=VALUE" or "NAME.waferN=true", in readout units as a script has
+// them, or the message of its problem.
+std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg);
+
 // The nesting the format needs, with room to spare; deeper input is refused before the YAML
 // reader sees it.
 inline constexpr int kMaxDepth = 16;

@@ -1,6 +1,7 @@
 #pragma once
 // The snapshot tool's command line: control settings as NAME=VALUE with the viewer's control
 // names, the output and the picture size. Parsing draws nothing and touches no file.
+#include "script/Script.h"
 #include "snapshot/Image.h"
 #include "state/Controls.h"
 #include "state/PanelLayout.h"
@@ -24,6 +25,8 @@ struct Options {
     std::string video;       // --video: the robot test's cycle as a video
     bool quiet = false;      // --quiet: no progress bar
     std::string script;      // --script: a motion script played for the sequence
+    std::string layout;      // --layout: the user's robots and stations instead of the row
+    std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
     bool help = false;
 };
 
