@@ -45,6 +45,19 @@ void nullFrame(benchmark::State& st, Scene scene) {
         r.RenderFrame();
 }
 
+// Building the frame's scene list from the settings alone, as each frame does before drawing.
+void sceneBuild(benchmark::State& st, Scene settings) {
+    const auto controls = controlsFromSettings(settings);
+    ViewState s;
+    ReadControls(std::get<ControlValues>(controls), s);
+    kelvane::Scene scene;
+    for (auto _ : st) {
+        BuildScene(s, scene);
+        benchmark::DoNotOptimize(scene.Robots.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 #ifdef KELVANE_WITH_WINDOW
 TForm1* g_form = nullptr;
 
@@ -103,6 +116,8 @@ Scene heaviestLinesOnly() {
 
 BENCHMARK_CAPTURE(nullFrame, start_scene, startScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(nullFrame, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sceneBuild, start_scene, startScene())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sceneBuild, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
 #ifdef KELVANE_WITH_WINDOW
 BENCHMARK(windowClearSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(windowFrame, start_scene, startScene())
@@ -159,6 +174,17 @@ int main(int argc, char** argv) {
                  nullHeavy = get("nullFrame/heaviest_scene");
     if (nullStart > 0 && nullHeavy > 0)
         std::printf("core only: start %.0f us, heaviest %.0f us per frame\n", nullStart, nullHeavy);
+    // The scene list against a start frame: of the core alone, and of the window.
+    // Each figure is in its benchmark's unit: microseconds, the window's in milliseconds.
+    const double windowStart = get("windowFrame/start_scene/real_time") * 1e3;
+    for (const char* name : {"sceneBuild/start_scene", "sceneBuild/heaviest_scene"}) {
+        const double t = get(name);
+        if (t <= 0) continue;
+        std::printf("%s: %.3f us, %.2f %% of a core-only start frame", name, t,
+                    nullStart > 0 ? 100.0 * t / nullStart : 0.0);
+        if (windowStart > 0) std::printf(", %.3f %% of a window start frame", 100.0 * t / windowStart);
+        std::printf("\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "script/ScriptPlayer.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
+#include "state/Mouse.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
@@ -53,6 +54,8 @@ class TForm1 : public QWidget, private PanelControls {
 
     const ViewState& state() const { return s_; }
     ViewState& state() { return s_; }
+    const mouse::DragState& drag() const { return drag_; }
+    const robot_test::Progress& robotTest() const { return test_; }
     std::uint64_t frameCount() const { return frames_; }
     GlView* view() const { return glView_; }
     QWidget* viewContainer() const { return Pnl_GL; }
@@ -198,6 +201,8 @@ class TForm1 : public QWidget, private PanelControls {
     void setText(const std::string& labelText) override;
 
     ViewState s_;
+    mouse::DragState drag_;
+    robot_test::Progress test_;
     std::unique_ptr<GlApi> gl_;
     std::unique_ptr<GlSurface> ownSurface_; // a surface given from outside
     GlSurface* surface_ = nullptr;          // the one drawn on

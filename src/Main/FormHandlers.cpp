@@ -173,18 +173,18 @@ void TForm1::Btn_AnimationStartClick() {
 // Robot test
 
 void TForm1::Btn_RBT_TestClick() {
-    s_.RbtTestOn = !s_.RbtTestOn;
-    Btn_RBT_Test->setText(s_.RbtTestOn ? QStringLiteral("RBT Test Stop")
-                                       : QStringLiteral("RBT Test Start"));
-    if (s_.RbtTestOn) stopScript();
-    if (s_.RbtTestOn) robot_test::Start(s_, *this);
-    if (s_.RbtTestOn)
+    test_.On = !test_.On;
+    Btn_RBT_Test->setText(test_.On ? QStringLiteral("RBT Test Stop")
+                                   : QStringLiteral("RBT Test Start"));
+    if (test_.On) stopScript();
+    if (test_.On) robot_test::Start(test_, *this);
+    if (test_.On)
         Tim_RBT_Test.start();
     else
         Tim_RBT_Test.stop();
 }
 
-void TForm1::Tim_RBT_TestTimer() { robot_test::Tick(s_, *this); }
+void TForm1::Tim_RBT_TestTimer() { robot_test::Tick(test_, s_, *this); }
 
 // ----------------------------------------------------------------------------------------
 // Mouse over the view
@@ -193,11 +193,11 @@ void TForm1::Pnl_GLMouseDown(Qt::MouseButton button, bool shift, int x, int y) {
     const mouse::Button b = button == Qt::LeftButton    ? mouse::Button::Left
                             : button == Qt::RightButton ? mouse::Button::Right
                                                         : mouse::Button::Other;
-    mouse::Down(s_, b, shift, x, y);
+    mouse::Down(drag_, b, shift, x, y);
 }
 
-void TForm1::Pnl_GLMouseMove(int x, int y) { mouse::Move(s_, *this, x, y); }
-void TForm1::Pnl_GLMouseUp() { mouse::Up(s_); }
-void TForm1::Pnl_GLMouseWheel(int angleDelta) { mouse::Wheel(s_, *this, angleDelta); }
+void TForm1::Pnl_GLMouseMove(int x, int y) { mouse::Move(drag_, *this, x, y); }
+void TForm1::Pnl_GLMouseUp() { mouse::Up(drag_); }
+void TForm1::Pnl_GLMouseWheel(int angleDelta) { mouse::Wheel(drag_, *this, angleDelta); }
 
 } // namespace kelvane

@@ -55,7 +55,7 @@ bool TForm1::playScript(const QString& fileName) {
 }
 
 void TForm1::playScript(script::Script script) {
-    if (s_.RbtTestOn) Btn_RBT_TestClick(); // stops the robot test
+    if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
     player_->start(*this);
     for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})

@@ -19,9 +19,6 @@ struct DrawObj {
     float SizeY = 0.0f;
     float Radius = 0.0f;      // on the glyph path: the stroke width
     float RotY = 0.0f;        // turn in degrees about the vertical through (PosX, PosZ)
-    std::int32_t R1Wafer = 0; // 1: a wafer lies on hand 1
-    std::int32_t R2Wafer = 0; // 1: a wafer lies on hand 2
-    std::int32_t DualArm = 0; // 1: dual-arm SCARA variant
     bool DrawFill = false;
     ColorValue FillColor = 0;
     ColorValue HandColor = 0;

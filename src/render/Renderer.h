@@ -1,9 +1,10 @@
 #pragma once
-// The drawing core. It reads the settings (ViewState) and draws through a GlApi; it never
-// reads a control and never touches a window. The form, the tests, the benchmarks and the
+// The drawing core. It draws a Scene through a GlApi, looked at with the camera and lights of
+// the settings (ViewState); it never reads a control and never touches a window. The form, the tests, the benchmarks and the
 // headless renderer all drive it the same way.
 #include "render/DrawObj.h"
 #include "render/GlApi.h"
+#include "scene/Scene.h"
 #include "state/ViewState.h"
 
 namespace kelvane {
@@ -43,9 +44,10 @@ class Renderer {
     void DrawOblong(DrawObj obj);
     void DrawHand(DrawObj obj);
 
-    // Robots.
-    void DrawScaraRobot(DrawObj obj);
-    void DrawFrogLegRobot(DrawObj obj);
+    // Robots: each from its own record, in the frame's style.
+    void DrawRobot(const RobotRecord& robot, const DrawStyle& style);
+    void DrawScaraRobot(const RobotRecord& robot, const DrawStyle& style);
+    void DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style);
 
     // Text.
     void DrawText(TextObj text);
@@ -57,19 +59,25 @@ class Renderer {
 
     // One frame, from the clear to the flush; the caller binds the context before and
     // presents after. Stages in order: clear, camera, locked label, lights, shift,
-    // floor, robots, free label.
+    // floor, robots, free label. Without a scene, the one the settings build.
     void RenderFrame();
+    void RenderFrame(const Scene& scene);
 
     // The stages of a frame, each on its own for tests.
-    void DrawFloor();
-    void DrawRobots();
-    void DrawLockedLabel();
-    void DrawFreeLabel();
+    void DrawFloor(const Scene& scene);
+    void DrawRobots(const Scene& scene);
+    void DrawLockedLabel(const Scene& scene);
+    void DrawFreeLabel(const Scene& scene);
 
   private:
+    // The robot's place, heading and travel onto the model-view matrix.
+    void PlaceRobot(const RobotRecord& robot);
+    // The shape record a robot's parts start from.
+    static DrawObj robotShape(const RobotRecord& robot, const DrawStyle& style);
+
     GlApi& gl_;
     const ViewState& s_;
-    DrawObj frame_; // the frame's one shape record
+    Scene scene_; // the settings' scene, kept so its storage is reused frame after frame
 };
 
 } // namespace kelvane

@@ -26,11 +26,13 @@ Vec2 rotated(float angle, float p, float q) {
 
 } // namespace
 
-void Renderer::DrawFrogLegRobot(DrawObj obj) {
+void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style) {
+    DrawObj obj = robotShape(robot, style);
+    const RobotAxes& axes = robot.Axes;
     const ColorValue body = obj.FillColor;
-    const float r = std::clamp(s_.R1Axis, -0.8f, 0.8f);
+    const float r = std::clamp(axes.R1, -0.8f, 0.8f);
     const float th = 90.0f * r;
-    const float lift = std::min(s_.ZAxis, 0.01f);
+    const float lift = std::min(axes.Z, 0.01f);
     const bool frontOut = r >= 0.0f; // the front hand extends, the rear one creeps along
 
     // Mount points of the hands along z: the extending one from the arm geometry, the idle
@@ -82,11 +84,11 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     };
 
     gl_.pushMatrix();
-    gl_.translatef(obj.PosX + s_.XAxis, obj.PosY, obj.PosZ);
+    PlaceRobot(robot);
 
     part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
     part.cylinder(0.0f, 0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
-    gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
+    gl_.rotatef(axes.T, 0.0f, 1.0f, 0.0f);
     part.cylinder(0.0f, 0.0f, kHubTop + layerLift(1), 1.5f * kArmRadius, kArmThick + lift + 0.0015f,
                   body); // lift shaft
 
@@ -106,14 +108,14 @@ void Renderer::DrawFrogLegRobot(DrawObj obj) {
     forearms(1.0f, frontOut);
     box({0.0f, front + 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
     part.hand(front + 0.05f, handBase, 0.0f);
-    if (obj.R1Wafer == 1) part.wafer(front + 0.05f + kWaferAhead, waferBase);
+    if (robot.R1Wafer) part.wafer(front + 0.05f + kWaferAhead, waferBase);
 
     // Rear: the same, pointing the other way.
     obj.FillColor = body;
     forearms(-1.0f, !frontOut);
     box({0.0f, rear - 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
     part.hand(rear - 0.05f, handBase, 180.0f);
-    if (obj.R2Wafer == 1) part.wafer(rear - 0.05f - kWaferAhead, waferBase);
+    if (robot.R2Wafer) part.wafer(rear - 0.05f - kWaferAhead, waferBase);
 
     gl_.popMatrix();
 }

@@ -13,15 +13,17 @@ constexpr float kArm2Shoulder = -0.03f;
 
 } // namespace
 
-void Renderer::DrawScaraRobot(DrawObj obj) {
+void Renderer::DrawScaraRobot(const RobotRecord& robot, const DrawStyle& style) {
+    DrawObj obj = robotShape(robot, style);
+    const RobotAxes& axes = robot.Axes;
     const ColorValue body = obj.FillColor;
-    const float r1 = std::max(s_.R1Axis, -0.2f);
-    const float r2 = std::max(s_.R2Axis, -0.2f);
+    const float r1 = std::max(axes.R1, -0.2f);
+    const float r2 = std::max(axes.R2, -0.2f);
     const float th1 = 90.0f * r1;
     const float th2 = 90.0f * r2;
-    const bool dual = obj.DualArm == 1;
+    const bool dual = robot.Model == RobotModel::DualArmScara;
     const float e = dual ? 0.03f : 0.0f; // arm 1 moves aside to make room for arm 2
-    const float top = 0.26f + s_.ZAxis;  // top of the lifting column
+    const float top = 0.26f + axes.Z;  // top of the lifting column
 
     // Wrist z as the sum of the two link reaches (0.13 and 0.07 from the joint axes).
     float p, qa, qb;
@@ -45,11 +47,11 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
     using robot_parts::kWaferAhead;
 
     gl_.pushMatrix();
-    gl_.translatef(obj.PosX + s_.XAxis, obj.PosY, obj.PosZ);
+    PlaceRobot(robot);
 
     part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.25f, body); // base column, does not turn
-    gl_.rotatef(s_.TAxis, 0.0f, 1.0f, 0.0f);
-    part.cylinder(0.0f, 0.0f, 0.16f + s_.ZAxis, 0.08f, 0.1f, body); // lifting column
+    gl_.rotatef(axes.T, 0.0f, 1.0f, 0.0f);
+    part.cylinder(0.0f, 0.0f, 0.16f + axes.Z, 0.08f, 0.1f, body); // lifting column
 
     // Arm 1: link 1 leaves the shoulder at th1, link 2 folds back at 180 - th1, so the wrist
     // runs along z over the shoulder. Each further layer is lifted another 0.0001.
@@ -59,7 +61,7 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
     link(e + ex, ez, 180.0f - th1, th1, top + 0.02f + 0.005f + layerLift(2), 0.01f);
     if (dual) box(0.01f, w1, top + 0.03f + 0.0025f + layerLift(3), 0.08f, 0.05f, 0.005f);
     part.hand(w1, dual ? top + 0.035f + layerLift(4) : top + 0.03f + layerLift(3), 0.0f);
-    if (obj.R1Wafer == 1)
+    if (robot.R1Wafer)
         part.wafer(w1 + kWaferAhead,
                    dual ? top + 0.04f + layerLift(5) : top + 0.035f + layerLift(5));
 
@@ -77,7 +79,7 @@ void Renderer::DrawScaraRobot(DrawObj obj) {
         box(-0.06f, w2, top + 0.025f + 0.01f + layerLift(5), 0.01f, 0.05f, 0.02f);    // riser
         box(-0.02f, w2, top + 0.045f + 0.0025f + layerLift(6), 0.09f, 0.05f, 0.005f); // upper plate
         part.hand(w2, top + 0.05f + layerLift(7), 0.0f);
-        if (obj.R2Wafer == 1) part.wafer(w2 + kWaferAhead, top + 0.055f + layerLift(8));
+        if (robot.R2Wafer) part.wafer(w2 + kWaferAhead, top + 0.055f + layerLift(8));
     }
 
     gl_.popMatrix();

@@ -44,10 +44,11 @@ void Renderer::SetProjection(int width, int height) {
 }
 
 void Renderer::RenderFrame() {
-    // The record's unset fields are read by no drawer; start each frame from a clean one.
-    frame_ = DrawObj{};
-    frame_.Alpha = s_.Trans;
+    BuildScene(s_, scene_);
+    RenderFrame(scene_);
+}
 
+void Renderer::RenderFrame(const Scene& scene) {
     gl_.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl_.loadIdentity();
     gl_.lookAt(0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
@@ -56,31 +57,30 @@ void Renderer::RenderFrame() {
     gl_.rotated(s_.ZAngle, 0.0, 1.0, 0.0);
     if (s_.Ortho) gl_.scalef(s_.Zoom, s_.Zoom, s_.Zoom);
 
-    DrawLockedLabel();
+    DrawLockedLabel(scene);
     SetLights(s_.LightOn, s_.Lights); // fixed in the turned scene, before the shift
     gl_.translatef(s_.XShift, s_.ZShift, s_.YShift);
     gl_.lineWidth(1.0f);
-    if (s_.DrawFloor) DrawFloor();
-    DrawRobots();
-    DrawFreeLabel();
+    if (scene.Floor) DrawFloor(scene);
+    DrawRobots(scene);
+    DrawFreeLabel(scene);
     gl_.flush();
 }
 
-void Renderer::DrawFloor() {
+void Renderer::DrawFloor(const Scene& scene) {
+    DrawObj tile;
+    tile.Alpha = scene.Style.Alpha;
+    tile.SizeX = kTileSize;
+    tile.SizeZ = kTileSize;
+    tile.DrawFill = scene.Style.Fill;
+    tile.DrawFrame = false; // the floor never has frame lines
+    tile.FrameColor = scene.Style.FrameColor;
     for (int i = 0; i < kFloorTiles; ++i) {
         for (int j = 0; j < kFloorTiles; ++j) {
-            frame_.PosX = i * kTileSize - kTileSize * 15;
-            frame_.PosZ = j * kTileSize - kTileSize * 15;
-            frame_.PosY = 0.0f;
-            frame_.SizeX = kTileSize;
-            frame_.SizeZ = kTileSize;
-            frame_.SizeY = 0.0f;
-            frame_.RotY = 0.0f;
-            frame_.FillColor = ((i + j) % 2 != 0) ? kFloorBlue : kFloorWhite;
-            frame_.DrawFill = s_.DrawFill;
-            frame_.DrawFrame = false; // the floor never has frame lines
-            frame_.FrameColor = s_.FrameColor;
-            DrawPlane(frame_);
+            tile.PosX = i * kTileSize - kTileSize * 15;
+            tile.PosZ = j * kTileSize - kTileSize * 15;
+            tile.FillColor = ((i + j) % 2 != 0) ? kFloorBlue : kFloorWhite;
+            DrawPlane(tile);
         }
     }
 }

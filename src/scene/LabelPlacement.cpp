@@ -2,8 +2,8 @@
 
 namespace kelvane {
 
-void Renderer::DrawLockedLabel() {
-    const TextObj& t = s_.Text;
+void Renderer::DrawLockedLabel(const Scene& scene) {
+    const TextObj& t = scene.Label;
     if (!t.Lock || !t.Draw || t.Data.empty()) return;
     // Undo the two view rotations in reverse order, draw, and redo them.
     gl_.rotated(s_.ZAngle, 0.0, -1.0, 0.0);
@@ -13,8 +13,8 @@ void Renderer::DrawLockedLabel() {
     gl_.rotated(s_.ZAngle, 0.0, 1.0, 0.0);
 }
 
-void Renderer::DrawFreeLabel() {
-    const TextObj& t = s_.Text;
+void Renderer::DrawFreeLabel(const Scene& scene) {
+    const TextObj& t = scene.Label;
     if (!t.Draw || t.Data.empty() || t.Lock) return;
     DrawText(t);
 }

@@ -34,12 +34,15 @@ Image renderFrame(const ControlValues& controls, int width, int height, GlApi* g
 }
 
 TickSource robotTestTicks() {
+    auto progress = std::make_shared<robot_test::Progress>();
     return {kSequenceFrames,
-            [](ViewState& state, PanelControls& controls) {
-                state.RbtTestOn = true;
-                robot_test::Start(state, controls);
+            [progress](ViewState&, PanelControls& controls) {
+                progress->On = true;
+                robot_test::Start(*progress, controls);
             },
-            [](ViewState& state, PanelControls& controls) { robot_test::Tick(state, controls); }};
+            [progress](ViewState& state, PanelControls& controls) {
+                robot_test::Tick(*progress, state, controls);
+            }};
 }
 
 TickSource scriptTicks(const script::Script& script) {

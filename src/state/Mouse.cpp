@@ -4,47 +4,47 @@
 
 namespace kelvane::mouse {
 
-void Down(ViewState& s, Button button, bool shift, int x, int y) {
+void Down(DragState& s, Button button, bool shift, int x, int y) {
     const int m = shift ? 1 : 0;
     int flag = -1;
     if (button == Button::Left) flag = 2 * m;
     if (button == Button::Right) flag = 1 + 2 * m;
     if (flag >= 0)
         for (int i = 0; i < 4; ++i)
-            s.MouseDrag[i] = i == flag;
-    s.MouseLastX = x;
-    s.MouseLastY = y;
+            s.Drag[i] = i == flag;
+    s.LastX = x;
+    s.LastY = y;
 }
 
-void Move(ViewState& s, PanelControls& controls, int x, int y) {
-    const int dx = s.MouseLastX - x;
-    const int dy = s.MouseLastY - y;
+void Move(DragState& s, PanelControls& controls, int x, int y) {
+    const int dx = s.LastX - x;
+    const int dy = s.LastY - y;
     auto step = [&](TrackBar t, int delta) {
         controls.setPosition(t, controls.position(t) + delta);
     };
-    if (s.MouseDrag[0]) {
+    if (s.Drag[0]) {
         step(TrackBar::X_Angle, -3 * dy);
         step(TrackBar::Z_Angle, -3 * dx);
-    } else if (s.MouseDrag[1]) {
+    } else if (s.Drag[1]) {
         step(TrackBar::Zoom, -kZoomStepsPerPixel * dx);
-    } else if (s.MouseDrag[2]) {
+    } else if (s.Drag[2]) {
         step(TrackBar::X_Shift, -3 * dx);
         step(TrackBar::Z_Shift, 3 * dy);
-    } else if (s.MouseDrag[3]) {
+    } else if (s.Drag[3]) {
         step(TrackBar::Y_Shift, 3 * dy);
     }
-    s.MouseLastX = x;
-    s.MouseLastY = y;
+    s.LastX = x;
+    s.LastY = y;
 }
 
-void Up(ViewState& s) {
-    for (bool& f : s.MouseDrag)
+void Up(DragState& s) {
+    for (bool& f : s.Drag)
         f = false;
-    s.MouseLastX = 0;
-    s.MouseLastY = 0;
+    s.LastX = 0;
+    s.LastY = 0;
 }
 
-void Wheel(ViewState& s, PanelControls& controls, int angleDelta) {
+void Wheel(DragState& s, PanelControls& controls, int angleDelta) {
     constexpr int perPixel = kWheelNotch / kWheelNotchPixels;
     static_assert(kWheelNotch % kWheelNotchPixels == 0);
     // Kept within one pixel's worth, so a turn back undoes exactly what a turn did.

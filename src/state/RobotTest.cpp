@@ -6,20 +6,20 @@
 
 namespace kelvane::robot_test {
 
-void Start(ViewState& state, PanelControls& controls) {
+void Start(Progress& progress, PanelControls& controls) {
     for (TrackBar t : {TrackBar::RBT_R1Axis, TrackBar::RBT_R2Axis, TrackBar::RBT_ZAxis,
                        TrackBar::RBT_TAxis, TrackBar::RBT_XAxis})
         controls.setPosition(t, 0);
     controls.setChecked(CheckBox::RBT_R1_Wafer, false);
     controls.setChecked(CheckBox::RBT_R2_Wafer, false);
-    state.RbtTestStep = 0;
-    state.RbtTestCount = 0;
+    progress.Step = 0;
+    progress.Count = 0;
 }
 
-void Tick(ViewState& state, PanelControls& controls) {
-    const int c = state.RbtTestCount;
+void Tick(Progress& progress, ViewState& state, PanelControls& controls) {
+    const int c = progress.Count;
     constexpr int n = kLastTick;
-    switch (state.RbtTestStep) {
+    switch (progress.Step) {
     case 0: controls.setPosition(TrackBar::RBT_R1Axis, c * 100 / n); break;
     case 1: controls.setPosition(TrackBar::RBT_ZAxis, c * 20 / n); break;
     case 2:
@@ -47,9 +47,9 @@ void Tick(ViewState& state, PanelControls& controls) {
     const double angle = radians(static_cast<long double>(c * 360 / n));
     state.TextVibrateOffset = static_cast<float>(std::sin(angle) * 0.01);
 
-    if (++state.RbtTestCount > kLastTick) {
-        state.RbtTestCount = 0;
-        if (++state.RbtTestStep > kLastPhase) state.RbtTestStep = 0;
+    if (++progress.Count > kLastTick) {
+        progress.Count = 0;
+        if (++progress.Step > kLastPhase) progress.Step = 0;
     }
 
     // RbtTestRotate is as fresh as the last frame drawn above made it.

@@ -44,10 +44,6 @@ struct ViewState {
     std::int32_t Resolution = 0;
     bool Ortho = false;
     bool ShowDetail = false; // the panel is unfolded; no frame reads it
-    bool MouseDrag[4] = {false, false, false, false};
-    std::int32_t MouseLastX = 0;
-    std::int32_t MouseLastY = 0;
-    std::int32_t WheelRest = 0; // wheel turn not yet worth a whole step, in eighths of a degree
     bool LightOn = false;
     LightObj Lights[2];
     bool DrawFloor = false;
@@ -70,9 +66,6 @@ struct ViewState {
     bool MultiDraw = false;
     bool R1Wafer = false;
     bool R2Wafer = false;
-    bool RbtTestOn = false;
-    std::int32_t RbtTestStep = 0;
-    std::int32_t RbtTestCount = 0;
     bool RbtTestRotate = false;
     ColorValue BodyColor = 0;
     ColorValue HandColor = 0;

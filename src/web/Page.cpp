@@ -314,30 +314,30 @@ void Page::drawIfArmed() {
 }
 
 void Page::testButton() {
-    state_.RbtTestOn = !state_.RbtTestOn;
-    if (state_.RbtTestOn) robot_test::Start(state_, controls_);
+    test_.On = !test_.On;
+    if (test_.On) robot_test::Start(test_, controls_);
     drawIfArmed();
 }
 
 void Page::tick() {
-    if (!state_.RbtTestOn) return;
-    robot_test::Tick(state_, controls_);
+    if (!test_.On) return;
+    robot_test::Tick(test_, state_, controls_);
     drawIfArmed();
 }
 
 void Page::mouseDown(mouse::Button button, bool shift, int x, int y) {
-    mouse::Down(state_, button, shift, x, y);
+    mouse::Down(drag_, button, shift, x, y);
 }
 
 void Page::mouseMove(int x, int y) {
-    mouse::Move(state_, controls_, x, y);
+    mouse::Move(drag_, controls_, x, y);
     drawIfArmed();
 }
 
-void Page::mouseUp() { mouse::Up(state_); }
+void Page::mouseUp() { mouse::Up(drag_); }
 
 void Page::wheel(int angleDelta) {
-    mouse::Wheel(state_, controls_, angleDelta);
+    mouse::Wheel(drag_, controls_, angleDelta);
     drawIfArmed();
 }
 
@@ -374,7 +374,7 @@ std::string Page::stateJson() const {
     const std::string text = settingText(v, std::monostate{});
     j.field("text", std::string_view(text).substr(text.find('=') + 1));
     j.field("textEnabled", controlEnabled(v, std::monostate{}));
-    j.field("testOn", state_.RbtTestOn);
+    j.field("testOn", test_.On);
     const ControlValues start = ControlValues::defaults();
     j.key("link").open('[');
     for (const std::string& pair : settingTexts(v, &start))

@@ -8,6 +8,7 @@
 #include "render/Renderer.h"
 #include "state/ControlSet.h"
 #include "state/Mouse.h"
+#include "state/RobotTest.h"
 #include "state/ViewState.h"
 
 #include <functional>
@@ -49,6 +50,7 @@ class Page {
 
     const ControlSet& controls() const { return controls_; }
     const ViewState& state() const { return state_; }
+    bool testRunning() const { return test_.On; }
     int framesDrawn() const { return frames_; }
 
   private:
@@ -62,6 +64,8 @@ class Page {
     std::function<bool()> bind_;
     ControlSet controls_;
     ViewState state_;
+    mouse::DragState drag_;
+    robot_test::Progress test_;
     Renderer renderer_;
     int width_ = 1, height_ = 1;
     int frames_ = 0;

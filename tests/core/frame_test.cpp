@@ -98,7 +98,7 @@ TEST_F(Frame, FloorOf961CheckeredTiles) {
     // In scene coordinates (before the camera): undo the camera by drawing the floor alone.
     gl.clearLog();
     gl.loadIdentity();
-    renderer.DrawFloor();
+    renderer.DrawFloor(BuildScene(state));
     ASSERT_EQ(gl.primitives.size(), 961u);
     EXPECT_EQ(countMode(gl, GL_LINE_LOOP), 0u) << "the floor has no frame lines";
     const auto centreOf = [](const Primitive& p) {
@@ -136,7 +136,7 @@ TEST_F(Frame, FloorSwitches) {
         apply();
         gl.clearLog();
         gl.loadIdentity();
-        if (state.DrawFloor) renderer.DrawFloor();
+        if (state.DrawFloor) renderer.DrawFloor(BuildScene(state));
         EXPECT_EQ(gl.count(Op::Vertex), 0u);
     }
 }

@@ -161,7 +161,7 @@ TEST_F(Label, DrawnOnlyWhenAsked) {
         const Mat4 before = gl.modelview();
 
         gl.clearLog();
-        renderer.DrawLockedLabel();
+        renderer.DrawLockedLabel(BuildScene(state));
         EXPECT_EQ(gl.count(Op::Begin) > 0, c.locked) << what;
         if (!c.locked) {
             EXPECT_TRUE(gl.calls.empty()) << what;
@@ -171,7 +171,7 @@ TEST_F(Label, DrawnOnlyWhenAsked) {
 
         const Mat4 beforeFree = gl.modelview();
         gl.clearLog();
-        renderer.DrawFreeLabel();
+        renderer.DrawFreeLabel(BuildScene(state));
         EXPECT_EQ(gl.count(Op::Begin) > 0, c.free) << what;
         if (!c.free) {
             EXPECT_TRUE(gl.calls.empty()) << what;

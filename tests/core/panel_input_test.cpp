@@ -33,7 +33,7 @@ TEST(ReadingOrder, RowsFromTheTopEachFromTheLeftWithinATolerance) {
 }
 
 TEST(Wheel, NotchesAndFineTurnsMoveTheZoomBarAsADragDoes) {
-    ViewState s;
+    mouse::DragState s;
     ControlSet controls;
     int changes = 0;
     controls.onChange = [&](const ControlId&) { ++changes; };
@@ -61,5 +61,5 @@ TEST(Wheel, NotchesAndFineTurnsMoveTheZoomBarAsADragDoes) {
     mouse::Wheel(s, controls, -(1 << 30));
     EXPECT_EQ(controls.position(TrackBar::Zoom), controls.minimum(TrackBar::Zoom));
     // The drag's state is left alone.
-    EXPECT_FALSE(s.MouseDrag[1]);
+    EXPECT_FALSE(s.Drag[1]);
 }

@@ -27,10 +27,11 @@ struct PanelModel : ControlSet {
 
 struct Sequence : ::testing::Test {
     ViewState state;
+    robot_test::Progress progress;
     PanelModel panel{state};
 
-    void start() { robot_test::Start(state, panel); }
-    void tick() { robot_test::Tick(state, panel); }
+    void start() { robot_test::Start(progress, panel); }
+    void tick() { robot_test::Tick(progress, state, panel); }
 };
 
 } // namespace
@@ -60,8 +61,8 @@ TEST_F(Sequence, EachPhaseDrivesItsControlsOverItsElevenTicks) {
         for (int phase = 0; phase < 8; ++phase) {
             const Phase& p = phases[phase];
             for (int c = 0; c <= 10; ++c) {
-                ASSERT_EQ(state.RbtTestStep, phase);
-                ASSERT_EQ(state.RbtTestCount, c);
+                ASSERT_EQ(progress.Step, phase);
+                ASSERT_EQ(progress.Count, c);
                 tick();
                 const int expected = p.first + (p.last - p.first) * c / 10;
                 EXPECT_EQ(panel.values[p.bar], expected) << "phase " << phase << " c " << c;
@@ -78,8 +79,8 @@ TEST_F(Sequence, EachPhaseDrivesItsControlsOverItsElevenTicks) {
                 EXPECT_FALSE(panel.values[CheckBox::RBT_R2_Wafer]);
             }
         }
-    EXPECT_EQ(state.RbtTestStep, 0);
-    EXPECT_EQ(state.RbtTestCount, 0);
+    EXPECT_EQ(progress.Step, 0);
+    EXPECT_EQ(progress.Count, 0);
 }
 
 TEST_F(Sequence, FramesPerTick) {
@@ -121,8 +122,8 @@ TEST_F(Sequence, ViewTurnWrapsFromTheEndOfItsRange) {
     }
     // 1798 passes through the clamped 1800 and lands on -1800: two frames for the turn.
     panel.values[TrackBar::Z_Angle] = 1798;
-    state.RbtTestStep = 0;
-    state.RbtTestCount = 0;
+    progress.Step = 0;
+    progress.Count = 0;
     panel.values[TrackBar::RBT_R1Axis] = 0;
     const int before = panel.frames;
     tick();
@@ -137,16 +138,16 @@ TEST_F(Sequence, StartSnapsTheAxesBackAndClearsBothWafers) {
     panel.values[TrackBar::RBT_XAxis] = -300;
     panel.values[CheckBox::RBT_R1_Wafer] = true;
     panel.values[CheckBox::RBT_R2_Wafer] = true;
-    state.RbtTestStep = 3;
-    state.RbtTestCount = 6;
+    progress.Step = 3;
+    progress.Count = 6;
     start();
     for (TrackBar t : {TrackBar::RBT_R1Axis, TrackBar::RBT_R2Axis, TrackBar::RBT_ZAxis,
                        TrackBar::RBT_TAxis, TrackBar::RBT_XAxis})
         EXPECT_EQ(panel.values[t], 0) << controlInfo(t).name;
     EXPECT_FALSE(panel.values[CheckBox::RBT_R1_Wafer]);
     EXPECT_FALSE(panel.values[CheckBox::RBT_R2_Wafer]);
-    EXPECT_EQ(state.RbtTestStep, 0);
-    EXPECT_EQ(state.RbtTestCount, 0);
+    EXPECT_EQ(progress.Step, 0);
+    EXPECT_EQ(progress.Count, 0);
     EXPECT_EQ(panel.frames - 0, 7) << "one frame per control that really changed";
 
     // Starting from rest draws nothing.

@@ -44,6 +44,8 @@ Vec3 mid(const Vec3& a, const Vec3& b) {
 }
 double flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+using Drawer = void (Renderer::*)(const RobotRecord&, const DrawStyle&);
+
 struct Robots : SceneFixture {
     Robots() {
         state.LightOn = false; // plain colours tell the parts apart
@@ -56,27 +58,27 @@ struct Robots : SceneFixture {
         state.R1Axis = state.R2Axis = state.ZAxis = state.TAxis = state.XAxis = 0.0f;
     }
 
-    static DrawObj record(int dual, int wafer1 = 0, int wafer2 = 0) {
-        DrawObj o;
-        o.Resolution = 30;
-        o.PosX = float(kRobotX);
-        o.PosZ = float(kRobotZ);
-        o.DualArm = dual;
+    static RobotRecord record(bool dual, bool wafer1 = false, bool wafer2 = false) {
+        RobotRecord o;
+        o.Model = dual ? RobotModel::DualArmScara : RobotModel::SingleArmScara;
+        o.X = float(kRobotX);
+        o.Y = float(kRobotZ);
         o.R1Wafer = wafer1;
         o.R2Wafer = wafer2;
-        o.DrawFill = o.DrawFrame = true;
-        o.FillColor = kBody;
+        o.BodyColor = kBody;
         o.HandColor = kHand;
         o.WaferColor = kWafer;
-        o.FrameColor = 0xFFFFFF;
-        o.Alpha = 1.0f;
         return o;
     }
+    static constexpr DrawStyle kStyle{true, true, 0xFFFFFF, 30, 1.0f};
 
-    void draw(void (Renderer::*drawer)(DrawObj), const DrawObj& o) {
+    // Draws the record with the fixture's state's axes as its own.
+    void draw(Drawer drawer, const RobotRecord& o) {
+        RobotRecord r = o;
+        r.Axes = sharedAxes(state);
         gl.clearLog();
         gl.loadIdentity();
-        (renderer.*drawer)(o);
+        (renderer.*drawer)(r, kStyle);
         ASSERT_TRUE(gl.errors.empty()) << gl.errors.front();
         ASSERT_EQ(gl.modelviewDepth(), 0);
     }
@@ -183,8 +185,7 @@ int countUnchangedElseMoved(const RecorderGl& before, const RecorderGl& after, F
     return unchanged;
 }
 
-std::vector<Primitive> primitivesOf(Robots& f, void (Renderer::*drawer)(DrawObj),
-                                    const DrawObj& o) {
+std::vector<Primitive> primitivesOf(Robots& f, Drawer drawer, const RobotRecord& o) {
     f.draw(drawer, o);
     return f.gl.primitives;
 }
@@ -288,7 +289,6 @@ TEST_F(Robots, ScaraWafersOnlyWhereTheFlagIsOne) {
         {1, 1, 0, {world({0, w1 + 0.09}, 0.26 + 0.0405)}},
         {1, 0, 1, {world({0, w2 + 0.09}, 0.26 + 0.0558)}},
         {1, 1, 1, {world({0, w1 + 0.09}, 0.26 + 0.0405), world({0, w2 + 0.09}, 0.26 + 0.0558)}},
-        {1, 2, 2, {}},
         {1, 0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -304,7 +304,7 @@ TEST_F(Robots, ScaraWafersOnlyWhereTheFlagIsOne) {
 TEST_F(Robots, ScaraLiftAndTurnMoveAllButTheBaseColumn) {
     state.R1Axis = 0.6f;
     state.R2Axis = 0.2f;
-    const DrawObj o = record(1, 1, 1);
+    const RobotRecord o = record(1, 1, 1);
     draw(&Renderer::DrawScaraRobot, o);
     const RecorderGl rest = gl;
 
@@ -410,7 +410,7 @@ TEST_F(Robots, FrogLegWafersOnlyWhereTheFlagIsOne) {
         std::vector<Vec3> expected;
     };
     const Case cases[] = {
-        {1, 0, {front}}, {0, 1, {rear}}, {1, 1, {front, rear}}, {0, 0, {}}, {2, 2, {}}};
+        {1, 0, {front}}, {0, 1, {rear}}, {1, 1, {front, rear}}, {0, 0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "wafers " << c.wafer1 << c.wafer2);
         draw(&Renderer::DrawFrogLegRobot, record(0, c.wafer1, c.wafer2));
@@ -439,14 +439,14 @@ struct Placed {
 };
 
 // Robots in drawing order, each starting with its base column, the only body part on the
-// floor.
-std::vector<Placed> placedRobots(const RecorderGl& gl) {
+// floor; its centre lies between opposite rim points, whichever way the robot is turned.
+std::vector<Placed> placedRobots(const RecorderGl& gl, int resolution = 30) {
     std::vector<Placed> out;
     for (const auto& p : gl.primitives) {
         if (p.mode != GL_QUAD_STRIP) continue;
         if (painted(p, kBody) && std::fabs(p.vertices[0].world.y) < 1e-9) {
-            const Vec3 first = p.vertices[0].world; // rim point at angle 0
-            out.push_back({{first.x - 0.07, 0, first.z}, p.vertices[1].world.y});
+            const Vec3 centre = mid(p.vertices[0].world, p.vertices[resolution].world);
+            out.push_back({{centre.x, 0, centre.z}, p.vertices[1].world.y});
         } else if (!out.empty() && painted(p, kHand)) {
             ++out.back().hands;
         } else if (!out.empty() && painted(p, kWafer)) {
@@ -472,7 +472,7 @@ TEST_F(Robots, RowOfThreeTravelsTwiceTheXAxis) {
         state.R2Wafer = c.wafer2;
         gl.clearLog();
         gl.loadIdentity();
-        renderer.DrawRobots();
+        renderer.DrawRobots(BuildScene(state));
         ASSERT_TRUE(gl.errors.empty());
         ASSERT_EQ(gl.modelviewDepth(), 0);
         const auto r = placedRobots(gl);
@@ -499,7 +499,7 @@ TEST_F(Robots, GridOfThirtySixScaraRobots) {
         state.DualArm = dual;
         gl.clearLog();
         gl.loadIdentity();
-        renderer.DrawRobots();
+        renderer.DrawRobots(BuildScene(state));
         ASSERT_TRUE(gl.errors.empty());
         ASSERT_EQ(gl.modelviewDepth(), 0);
         const auto r = placedRobots(gl);
@@ -514,4 +514,48 @@ TEST_F(Robots, GridOfThirtySixScaraRobots) {
                 EXPECT_EQ(p.wafers, 1);
             }
     }
+}
+
+TEST_F(Robots, EachRobotStandsOnItsOwnPlaceHeadingAndAxes) {
+    state.R1Axis = state.XAxis = state.TAxis = 0.7f; // the settings' axes are not the robots'
+    Scene scene;
+    scene.Style = kStyle;
+    RobotRecord turned = record(false); // track along -y: X travels from (1, -0.5) to -y
+    turned.X = 1.0f;
+    turned.Y = -0.5f;
+    turned.Heading = 90.0f;
+    turned.Axes.X = 0.3f;
+    turned.Axes.R1 = 1.0f;
+    RobotRecord plain = record(true);
+    plain.X = plain.Y = 0.0f;
+    plain.Axes.X = 0.2f;
+    RobotRecord back = record(false); // heading 180: X travels toward -x
+    back.Model = RobotModel::FrogLeg;
+    back.X = -1.0f;
+    back.Y = 0.0f;
+    back.Heading = 180.0f;
+    back.Axes.X = 0.25f;
+    scene.Robots = {turned, plain, back};
+
+    gl.clearLog();
+    gl.loadIdentity();
+    renderer.DrawRobots(scene);
+    ASSERT_TRUE(gl.errors.empty());
+    ASSERT_EQ(gl.modelviewDepth(), 0);
+    const auto r = placedRobots(gl);
+    ASSERT_EQ(r.size(), 3u);
+    expectNear(r[0].at, {1.0, 0, -0.8});
+    expectNear(r[1].at, {0.2, 0, 0});
+    expectNear(r[2].at, {-1.25, 0, 0});
+    EXPECT_NEAR(r[2].height, 0.26, 1e-6) << "the frog-leg robot";
+
+    // The turned robot's arm is fully out (its own R1) and points along its heading's +z.
+    const auto h = hands();
+    ASSERT_EQ(h.size(), 1u + 2u + 2u);
+    expectNear(h[0].dir, {1, 0, 0});
+    EXPECT_NEAR(h[0].wrist.x, 1.2, 1e-5);
+    EXPECT_NEAR(h[0].wrist.z, -0.8, 1e-5);
+    // The unturned dual-arm robot's arms are folded (its own R1 and R2 are 0).
+    EXPECT_NEAR(h[1].wrist.x, 0.2, 1e-5);
+    EXPECT_NEAR(h[1].wrist.z, 0.0, 1e-5);
 }

@@ -137,11 +137,12 @@ TEST(ScriptPlayer, RobotTestScriptMatchesTheRobotTestTickForTick) {
         ReadControls(builtIn.values, state);
         ScriptPlayer player(std::get<Script>(parsed));
 
-        robot_test::Start(state, builtIn);
+        robot_test::Progress progress;
+        robot_test::Start(progress, builtIn);
         player.start(scripted);
         EXPECT_EQ(scripted.take(), builtIn.take());
         for (int tick = 0; tick < 2 * 88; ++tick) {
-            robot_test::Tick(state, builtIn);
+            robot_test::Tick(progress, state, builtIn);
             ASSERT_TRUE(player.tick(scripted));
             ASSERT_EQ(scripted.take(), builtIn.take()) << "tick " << tick;
             ASSERT_EQ(settingTexts(scripted.values), settingTexts(builtIn.values))

@@ -35,7 +35,7 @@ class MouseOverView : public ShownForm {
         return framesOf([&] { QTest::mouseMove(form->view(), p); });
     }
     bool dragging() const {
-        for (bool f : form->state().MouseDrag)
+        for (bool f : form->drag().Drag)
             if (f) return true;
         return false;
     }
@@ -68,13 +68,13 @@ TEST_F(MouseOverView, ButtonAndShiftAtThePressChooseTheMode) {
         const Bars before = positions();
         press(k.button, {120, 80}, k.modifiers);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(form->state().MouseDrag[i], i == k.flag) << k.mode;
+            EXPECT_EQ(form->drag().Drag[i], i == k.flag) << k.mode;
         EXPECT_EQ(move({130, 85}), k.frames) << k.mode;
         EXPECT_EQ(minus(positions(), before), k.change) << k.mode;
         release(k.button, {130, 85});
         EXPECT_FALSE(dragging()) << k.mode;
-        EXPECT_EQ(form->state().MouseLastX, 0);
-        EXPECT_EQ(form->state().MouseLastY, 0);
+        EXPECT_EQ(form->drag().LastX, 0);
+        EXPECT_EQ(form->drag().LastY, 0);
     }
     EXPECT_EQ(text(T::Zoom), "-1.50"); // the readouts follow the mouse
 }
@@ -82,8 +82,8 @@ TEST_F(MouseOverView, ButtonAndShiftAtThePressChooseTheMode) {
 TEST_F(MouseOverView, OnlyChangedBarsDrawAndAMoveWithoutButtonDrawsNothing) {
     const Bars start = positions();
     EXPECT_EQ(move({40, 60}), 0u);
-    EXPECT_EQ(form->state().MouseLastX, 40);
-    EXPECT_EQ(form->state().MouseLastY, 60);
+    EXPECT_EQ(form->drag().LastX, 40);
+    EXPECT_EQ(form->drag().LastY, 60);
     EXPECT_EQ(positions(), start);
 
     press(Qt::LeftButton, {100, 100});
@@ -107,8 +107,8 @@ TEST_F(MouseOverView, DragStopsAtTheBarsEndAndMovesBackAtOnce) {
 TEST_F(MouseOverView, ReleasingEitherButtonEndsTheDrag) {
     press(Qt::LeftButton, {60, 60});
     press(Qt::RightButton, {70, 60}); // the other button switches the mode
-    EXPECT_TRUE(form->state().MouseDrag[1]);
-    EXPECT_FALSE(form->state().MouseDrag[0]);
+    EXPECT_TRUE(form->drag().Drag[1]);
+    EXPECT_FALSE(form->drag().Drag[0]);
     Bars before = positions();
     move({80, 60});
     EXPECT_EQ(minus(positions(), before), (Bars{0, 0, 100, 0, 0, 0}));
@@ -144,7 +144,7 @@ TEST_F(MouseOverView, MiddleButtonStartsNoDragButReanchorsOne) {
     // new anchor.)
     press(Qt::LeftButton, {100, 100});
     form->Pnl_GLMouseDown(Qt::MiddleButton, false, 150, 150);
-    EXPECT_TRUE(form->state().MouseDrag[0]);
+    EXPECT_TRUE(form->drag().Drag[0]);
     move({151, 150});
     EXPECT_EQ(minus(positions(), start), (Bars{0, 3, 0, 0, 0, 0}));
     release(Qt::LeftButton, {151, 150});

@@ -103,7 +103,7 @@ TEST_F(ScriptForm, ScriptAndRobotTestStopEachOther) {
     ASSERT_TRUE(form->robotTestTimer().isActive());
     ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
     EXPECT_FALSE(form->robotTestTimer().isActive());
-    EXPECT_FALSE(form->state().RbtTestOn);
+    EXPECT_FALSE(form->robotTest().On);
     EXPECT_EQ(form->Btn_RBT_Test->text(), QStringLiteral("RBT Test Start"));
 
     form->Btn_RBT_Test->click();

@@ -112,8 +112,8 @@ TEST(RobotTestForm, TenThousandTicksKeepMemoryFlat) {
     (void)growth;
 #endif
     // 10,000 ticks leave phase and tick where the cycle says: 10000 mod 88 = 56.
-    EXPECT_EQ(form->state().RbtTestStep, 56 / 11);
-    EXPECT_EQ(form->state().RbtTestCount, 56 % 11);
+    EXPECT_EQ(form->robotTest().Step, 56 / 11);
+    EXPECT_EQ(form->robotTest().Count, 56 % 11);
 }
 
 TEST(RobotTestForm, ClosingWhileRunningAndArmedEndsCleanly) {

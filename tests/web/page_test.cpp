@@ -194,7 +194,7 @@ TEST_F(PageFixture, TheRobotTestDrivesTheControlsAndDraws) {
     page.set("Tkb_RBT_R1Axis=40");
     EXPECT_EQ(framesOf([&] { page.tick(); }), 0); // not running
     page.testButton();
-    EXPECT_TRUE(page.state().RbtTestOn);
+    EXPECT_TRUE(page.testRunning());
     EXPECT_EQ(position(TrackBar::RBT_R1Axis), 0); // home first
     int frames = 0;
     for (int i = 0; i < 5; ++i)
@@ -202,7 +202,7 @@ TEST_F(PageFixture, TheRobotTestDrivesTheControlsAndDraws) {
     EXPECT_EQ(position(TrackBar::RBT_R1Axis), 40);
     EXPECT_GE(frames, 5);
     page.testButton();
-    EXPECT_FALSE(page.state().RbtTestOn);
+    EXPECT_FALSE(page.testRunning());
     page.tick();
     EXPECT_EQ(position(TrackBar::RBT_R1Axis), 40);
 }
