@@ -28,6 +28,8 @@ class Equipment {
 
     // The robot's axes and wafers now; the selected one's are read from the panel.
     Axes axes(int robot, const PanelControls& panel) const;
+    // The robot's axes as held here: stale for the selected robot, whose live in the panel.
+    const Axes& held(int robot) const { return axes_[std::size_t(robot)]; }
     const std::vector<bool>& wafers(int station) const { return wafers_[std::size_t(station)]; }
 
     // Puts the selected robot's axes into the panel (at the start, or after a change of

@@ -97,6 +97,20 @@ float stackTop(const Station& s) { return s.height + (s.slots - 1) * s.pitch + k
 
 } // namespace
 
+void Renderer::DrawStations(const Scene& scene) {
+    DrawObj o;
+    o.Resolution = scene.Style.Resolution;
+    o.DrawFill = scene.Style.Fill;
+    o.DrawFrame = scene.Style.Frame;
+    o.FrameColor = scene.Style.FrameColor;
+    o.Alpha = scene.Style.Alpha;
+    for (const StationRecord& s : scene.Stations) {
+        o.FillColor = s.BodyColor;
+        o.WaferColor = s.WaferColor;
+        DrawStation(*this, s.Station, o);
+    }
+}
+
 void DrawStation(Renderer& renderer, const Station& s, DrawObj obj) {
     GlApi& gl = renderer.gl();
     gl.pushMatrix();
