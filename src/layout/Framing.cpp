@@ -1,5 +1,7 @@
 #include "layout/Framing.h"
 
+#include "layout/Equipment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -72,6 +74,18 @@ void frameLayout(const Layout& layout, ControlValues& controls, int width, int h
     set(TrackBar::X_Shift, -centre.x, 0.01);
     set(TrackBar::Y_Shift, -centre.z, 0.01);
     set(TrackBar::Z_Shift, -centre.y, 0.01);
+}
+
+void startLayout(Equipment& equipment, PanelControls& panel, int width, int height) {
+    panel.setChecked(CheckBox::DrawFloor, equipment.layout().floor);
+    equipment.select(0, panel);
+    ControlValues view;
+    view[TrackBar::X_Angle] = panel.position(TrackBar::X_Angle);
+    view[TrackBar::Z_Angle] = panel.position(TrackBar::Z_Angle);
+    frameLayout(equipment.layout(), view, width, height);
+    for (const TrackBar t :
+         {TrackBar::Zoom, TrackBar::X_Shift, TrackBar::Y_Shift, TrackBar::Z_Shift})
+        panel.setPosition(t, view[t]);
 }
 
 } // namespace kelvane::layout

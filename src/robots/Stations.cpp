@@ -17,6 +17,8 @@ constexpr float kHousingAbove = 0.08f;
 constexpr float kLedge = 0.02f; // slot ledges reach this far in from their wall
 constexpr float kLedgeThickness = 0.002f;
 constexpr float kChuckRadius = 0.02f;
+constexpr float kLeg = 0.012f;           // side of a stand's square legs
+constexpr float kPlateThickness = 0.01f; // of a stand's top
 constexpr float kChuckThickness = 0.015f;
 
 class Builder {
@@ -52,7 +54,7 @@ class Builder {
         const float base = std::max(height - kSlitBelow - 0.02f, 0.0f);
         const float top = height + kHousingAbove;
         const float low = std::max(height - kSlitBelow, base), high = height + kSlitAbove;
-        block(0.0f, (f.front - f.back) * 0.5f, 2 * f.half, f.front + f.back, 0.0f, base);
+        stand(f, base);
         wall(f.front - t * 0.5f, -f.half, f.half, base, top, true, low, high);
         wall(-f.back + t * 0.5f, -f.half, f.half, base, top, slitBack, low, high);
         const float inner = f.front + f.back - 2 * t;
@@ -60,6 +62,16 @@ class Builder {
         block(-f.half + t * 0.5f, mid, t, inner, base, top);
         block(f.half - t * 0.5f, mid, t, inner, base, top);
         rest(base, height);
+    }
+
+    // A plate under the station's whole outline, its top at `top`, on four legs.
+    void stand(const layout::Footprint& f, float top) {
+        const float plate = std::min(kPlateThickness, top);
+        const float mid = (f.front - f.back) * 0.5f, depth = f.front + f.back;
+        block(0.0f, mid, 2 * f.half, depth, top - plate, top);
+        for (const float x : {-f.half + kLeg * 0.5f, f.half - kLeg * 0.5f})
+            for (const float z : {f.front - kLeg * 0.5f, -f.back + kLeg * 0.5f})
+                block(x, z, kLeg, kLeg, 0.0f, top - plate);
     }
 
     void rest(float base, float height) { post(base, kRestRadius, height - base); }
@@ -128,8 +140,7 @@ void DrawStation(Renderer& renderer, const Station& s, DrawObj obj) {
         const float bottom = std::max(s.height - kSlitBelow - t, 0.0f);
         const float top = stackTop(s);
         const float depth = f.front + f.back, mid = (f.front - f.back) * 0.5f;
-        b.block(0.0f, mid - 0.01f, 2 * f.half - 0.03f, depth - 0.03f, 0.0f, bottom - 0.02f);
-        b.block(0.0f, mid, 2 * f.half, depth, bottom - 0.02f, bottom); // the port's table
+        b.stand(f, bottom);
         b.block(0.0f, -f.back + t * 0.5f, 2 * f.half, t, bottom, top + t);
         b.block(-f.half + t * 0.5f, mid, t, depth, bottom, top + t);
         b.block(f.half - t * 0.5f, mid, t, depth, bottom, top + t);

@@ -114,9 +114,8 @@ class Reader {
             const std::string& text = scalar(value, key, name, "true or false");
             const auto on = parseBool(text);
             if (!on)
-                throw problemAt(value,
-                                "wrong type for " + name + ": expected true or false, got " +
-                                    quoted(text));
+                throw problemAt(value, "wrong type for " + name + ": expected true or false, got " +
+                                           quoted(text));
             e.value = *on;
         }
         return e;
@@ -340,6 +339,35 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
     }
 }
 
+std::optional<std::string> equipmentProblem(const EquipmentKey& k, const layout::Layout* layout) {
+    if (!layout)
+        return quoted(k.name) + " names a robot or station, but no layout is loaded: give the "
+                                "script layout: FILE or open a layout first";
+    std::vector<std::string> names;
+    const layout::Robot* robot = nullptr;
+    const layout::Station* station = nullptr;
+    for (const layout::Robot& r : layout->robots) {
+        names.push_back(r.name);
+        if (r.name == k.name) robot = &r;
+    }
+    for (const layout::Station& s : layout->stations) {
+        names.push_back(s.name);
+        if (s.name == k.name) station = &s;
+    }
+    if (robot) {
+        if (!k.axis && k.wafer > 2) return k.name + " is a robot: its wafers are wafer1 and wafer2";
+    } else if (station) {
+        if (k.axis) return k.name + " is a station: it has no axes, only its wafers";
+        if (k.wafer > station->slots)
+            return "slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
+                   std::to_string(station->slots) + (station->slots == 1 ? " slot" : " slots");
+    } else {
+        return "no robot or station " + quoted(k.name) + " in the layout; did you mean " +
+               quoted(closest(k.name, names)) + "?";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkEquipment(const Script& script, const layout::Layout* layout,
                                           const std::string& fileName) {
     std::vector<const EquipmentValue*> all;
@@ -348,39 +376,9 @@ std::optional<std::string> checkEquipment(const Script& script, const layout::La
     for (const Step& step : script.steps)
         for (const EquipmentValue& e : step.equipment)
             all.push_back(&e);
-    for (const EquipmentValue* e : all) {
-        const EquipmentKey& k = e->key;
-        const auto at = [&](const std::string& message) {
-            return located(fileName, {k.line, k.column, message});
-        };
-        if (!layout)
-            return at(quoted(k.name) + " names a robot or station, but no layout is loaded: "
-                                       "give the script layout: FILE or open a layout first");
-        std::vector<std::string> names;
-        const layout::Robot* robot = nullptr;
-        const layout::Station* station = nullptr;
-        for (const layout::Robot& r : layout->robots) {
-            names.push_back(r.name);
-            if (r.name == k.name) robot = &r;
-        }
-        for (const layout::Station& s : layout->stations) {
-            names.push_back(s.name);
-            if (s.name == k.name) station = &s;
-        }
-        if (robot) {
-            if (!k.axis && k.wafer > 2)
-                return at(k.name + " is a robot: its wafers are wafer1 and wafer2");
-        } else if (station) {
-            if (k.axis) return at(k.name + " is a station: it has no axes, only its wafers");
-            if (k.wafer > station->slots)
-                return at("slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
-                          std::to_string(station->slots) +
-                          (station->slots == 1 ? " slot" : " slots"));
-        } else {
-            return at("no robot or station " + quoted(k.name) + " in the layout; did you mean " +
-                      quoted(closest(k.name, names)) + "?");
-        }
-    }
+    for (const EquipmentValue* e : all)
+        if (auto problem = equipmentProblem(e->key, layout))
+            return located(fileName, {e->key.line, e->key.column, std::move(*problem)});
     return std::nullopt;
 }
 

@@ -24,6 +24,9 @@ std::variant<Script, std::string> loadScript(const std::string& path);
 std::optional<std::string> checkEquipment(const Script& script, const layout::Layout* layout,
                                           const std::string& fileName);
 
+// What is wrong with one NAME.PART key for the layout (none loaded when null), or nothing.
+std::optional<std::string> equipmentProblem(const EquipmentKey& key, const layout::Layout* layout);
+
 // A command line's "ROBOT.AXIS=VALUE" or "NAME.waferN=true", in readout units as a script has
 // them, or the message of its problem.
 std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg);

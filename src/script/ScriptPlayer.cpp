@@ -13,7 +13,10 @@ std::optional<int> equipmentAxis(const EquipmentKey& k, const PanelControls& con
     return layout::axisField(equipment.axes(*robot, controls), *k.axis);
 }
 
-void apply(const EquipmentValue& e, PanelControls& controls, layout::Equipment& equipment) {
+} // namespace
+
+void applyEquipment(const EquipmentValue& e, PanelControls& controls,
+                    layout::Equipment& equipment) {
     if (const auto robot = equipment.robot(e.key.name)) {
         if (e.key.axis)
             equipment.setAxis(*robot, *e.key.axis, e.value, controls);
@@ -24,13 +27,11 @@ void apply(const EquipmentValue& e, PanelControls& controls, layout::Equipment& 
     }
 }
 
-} // namespace
-
 void ScriptPlayer::start(PanelControls& controls, layout::Equipment* equipment) {
     applySettings(controls, script_.settings);
     if (equipment)
         for (const EquipmentValue& e : script_.equipmentSettings)
-            apply(e, controls, *equipment);
+            applyEquipment(e, controls, *equipment);
     step_ = 0;
     tick_ = 0;
     finished_ = script_.steps.empty();
@@ -60,7 +61,7 @@ bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
             const long long from = fromEquipment_[i], to = step.equipment[i].value;
             EquipmentValue at = step.equipment[i];
             at.value = static_cast<int>(from + (to - from) * tick_ / step.ticks);
-            apply(at, controls, *equipment);
+            applyEquipment(at, controls, *equipment);
         }
         break;
     case Step::Kind::Set:
@@ -68,7 +69,7 @@ bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
             applySettings(controls, step.settings);
             if (equipment)
                 for (const EquipmentValue& e : step.equipment)
-                    apply(e, controls, *equipment);
+                    applyEquipment(e, controls, *equipment);
         }
         break;
     case Step::Kind::Wait: break;

@@ -8,6 +8,11 @@
 
 namespace kelvane::script {
 
+// Sets one NAME.PART key on the layout's equipment: the selected robot's through the panel.
+// A name the layout does not have is ignored (checkEquipment reports it beforehand).
+void applyEquipment(const EquipmentValue& value, PanelControls& controls,
+                    layout::Equipment& equipment);
+
 class ScriptPlayer {
   public:
     explicit ScriptPlayer(Script script) : script_(std::move(script)) {}

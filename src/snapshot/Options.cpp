@@ -55,6 +55,7 @@ struct Parser {
         ControlSet controls;
         applySettings(controls, settings);
         options.controls = controls.values;
+        options.settings = settings;
         const int outputs =
             !options.output.empty() + !options.sequenceDir.empty() + !options.video.empty();
         if (!options.help && outputs == 0)

@@ -5,6 +5,7 @@
 #include "snapshot/Image.h"
 #include "state/Controls.h"
 #include "state/PanelLayout.h"
+#include "state/Settings.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ inline constexpr int kMaxSide = 8192;
 
 struct Options {
     ControlValues controls = ControlValues::defaults();
+    std::vector<Setting> settings; // the NAME=VALUE settings `controls` holds, in order
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string output;      // -o: one picture

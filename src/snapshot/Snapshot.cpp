@@ -20,11 +20,13 @@ void settle(Renderer& renderer) { renderer.RenderFrame(); }
 
 } // namespace
 
-Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl) {
+Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl,
+                  const layout::Equipment* equipment) {
     OffscreenContext context(width, height);
     ViewState state;
     NativeGl native;
     Renderer renderer(gl ? *gl : native, state);
+    renderer.UseLayout(equipment);
     ReadControls(controls, state);
     renderer.InitGL();
     renderer.SetProjection(width, height);
@@ -45,10 +47,11 @@ TickSource robotTestTicks() {
             }};
 }
 
-TickSource scriptTicks(const script::Script& script) {
+TickSource scriptTicks(const script::Script& script, layout::Equipment* equipment) {
     auto player = std::make_shared<script::ScriptPlayer>(script);
-    return {script.ticks(), [player](ViewState&, PanelControls& c) { player->start(c); },
-            [player](ViewState&, PanelControls& c) { player->tick(c); }};
+    return {script.ticks(),
+            [player, equipment](ViewState&, PanelControls& c) { player->start(c, equipment); },
+            [player, equipment](ViewState&, PanelControls& c) { player->tick(c, equipment); }};
 }
 
 void renderSequence(const ControlValues& start, int width, int height,
@@ -57,12 +60,15 @@ void renderSequence(const ControlValues& start, int width, int height,
 }
 
 void renderTicks(const ControlValues& start, int width, int height, const TickSource& source,
-                 const std::function<void(int tick, const Image&)>& sink) {
+                 const std::function<void(int tick, const Image&)>& sink,
+                 const layout::Equipment* equipment) {
     OffscreenContext context(width, height);
     ViewState state; // the form's state, which the test advances
     ViewState shown; // the state of the last frame drawn
     NativeGl gl;
     Renderer renderer(gl, shown);
+    renderer.UseLayout(equipment);
+    const auto revision = [&] { return equipment ? equipment->revision() : 0u; };
     ReadControls(start, state);
     shown = state;
     renderer.InitGL();
@@ -83,8 +89,9 @@ void renderTicks(const ControlValues& start, int width, int height, const TickSo
     renderer.RenderFrame();
     for (int tick = 0; tick < source.ticks; ++tick) {
         changed = false;
+        const unsigned before = revision();
         source.tick(state, controls);
-        if (changed) renderer.RenderFrame();
+        if (changed || revision() != before) renderer.RenderFrame();
         sink(tick, context.read());
     }
 }
