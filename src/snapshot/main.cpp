@@ -71,7 +71,10 @@ Input load(const Options& options) {
         if (auto problem =
                 script::checkEquipment(*in.script, &in.equipment->layout(), options.script))
             throw Error(*problem);
+    // The settings given win over the layout's start; the camera frames it with their tilt
+    // and turn.
     kelvane::ControlSet panel;
+    kelvane::applySettings(panel, options.settings);
     kelvane::layout::startLayout(*in.equipment, panel, options.width, options.height);
     kelvane::applySettings(panel, options.settings);
     for (const script::EquipmentValue& e : options.equipment) {
