@@ -1,8 +1,11 @@
 #include "Main/CommandLine.h"
 
+#include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -32,6 +35,10 @@ void defineOptions(QCommandLineParser& parser) {
         qt.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qt);
     }
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("layout"),
+        QStringLiteral("Draw the robots and stations of this layout (YAML) instead of the row."),
+        QStringLiteral("FILE")));
     parser.addPositionalArgument(QStringLiteral("script"),
                                  QStringLiteral("A motion script (YAML) to play."),
                                  QStringLiteral("[SCRIPT.yaml]"));
@@ -80,15 +87,34 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         out.exitCode = 2;
         return out;
     }
+    const auto fail = [&](const std::string& message) {
+        std::fprintf(stderr, "kelvane: %s\n", message.c_str());
+        out.exitCode = 2;
+        return out;
+    };
+    QString layoutPath = parser.value(QStringLiteral("layout"));
+    if (parser.isSet(QStringLiteral("layout")) && layoutPath.isEmpty())
+        return fail("the layout file name is empty");
     if (positional.size() == 1) {
-        auto loaded = script::loadScript(positional.front().toLocal8Bit().toStdString());
-        if (const auto* error = std::get_if<std::string>(&loaded)) {
-            std::fprintf(stderr, "kelvane: %s\n", error->c_str());
-            out.exitCode = 2;
-            return out;
-        }
+        const std::string path = positional.front().toLocal8Bit().toStdString();
+        auto loaded = script::loadScript(path);
+        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
         out.script = std::get<script::Script>(std::move(loaded));
+        // A script's layout lies beside it, unless --layout says otherwise.
+        if (layoutPath.isEmpty() && !out.script->layout.empty())
+            layoutPath = QFileInfo(positional.front())
+                             .dir()
+                             .filePath(QString::fromLocal8Bit(out.script->layout.c_str()));
     }
+    if (!layoutPath.isEmpty()) {
+        auto loaded = script::loadLayout(layoutPath.toLocal8Bit().toStdString());
+        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
+        out.layout = std::get<layout::Layout>(std::move(loaded));
+    }
+    if (out.script)
+        if (auto problem = script::checkEquipment(*out.script, out.layout ? &*out.layout : nullptr,
+                                                  positional.front().toLocal8Bit().toStdString()))
+            return fail(*problem);
     return out;
 }
 

@@ -90,7 +90,7 @@ void TForm1::Chk_TextDir_LockClick() {
 
 void TForm1::Chk_RBT_MultiDrawClick() {
     ReadControls();
-    checkBox(CheckBox::RBT_DualArm)->setEnabled(s_.MultiDraw);
+    checkBox(CheckBox::RBT_DualArm)->setEnabled(s_.MultiDraw && !equipment_);
     DrawScene();
 }
 

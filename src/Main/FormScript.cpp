@@ -2,11 +2,13 @@
 // the window, through the panel's real controls, so each change runs its handler and draws as
 // a user's change would.
 #include "Main/Form.h"
+#include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -20,6 +22,14 @@ QString droppedFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
     const QUrl url = mime->urls().front();
     return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// Whether a file is meant as a layout: its YAML names robots at the top level.
+bool isLayoutFile(const QString& file) {
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(script::kMaxLayoutBytes);
+    return head.startsWith("robots:") || head.contains("\nrobots:");
 }
 
 } // namespace
@@ -50,6 +60,8 @@ bool TForm1::playScript(const QString& fileName) {
                        this);
         return false;
     }
+    const script::Script& played = std::get<script::Script>(loaded);
+    if (!openScriptLayout(played, QFileInfo(fileName).absolutePath())) return false;
     playScript(std::get<script::Script>(std::move(loaded)));
     return true;
 }
@@ -57,7 +69,8 @@ bool TForm1::playScript(const QString& fileName) {
 void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
-    player_->start(*this);
+    player_->start(*this, equipment_.get());
+    if (equipment_) DrawScene(); // stations and other robots the panel does not show
     for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
         key->setEnabled(true);
     Tim_Script.start();
@@ -80,7 +93,10 @@ void TForm1::stopScript() {
 
 void TForm1::Tim_ScriptTimer() {
     if (!player_) return;
-    player_->tick(*this);
+    const unsigned before = equipment_ ? equipment_->revision() : 0;
+    player_->tick(*this, equipment_.get());
+    // Robots and stations the panel does not show changed without a handler drawing them.
+    if (equipment_ && equipment_->revision() != before) DrawScene();
     if (player_->finished()) stopScript();
 }
 
@@ -94,7 +110,15 @@ void TForm1::dropEvent(QDropEvent* e) {
     e->acceptProposedAction();
     // After the drop has ended: the drag's source need not wait for an error message.
     QMetaObject::invokeMethod(
-        this, [this, file] { playScript(file); }, Qt::QueuedConnection);
+        this,
+        [this, file] {
+            // A file that reads as a layout opens as one; anything else is taken for a script.
+            if (isLayoutFile(file))
+                openLayout(file);
+            else
+                playScript(file);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kelvane

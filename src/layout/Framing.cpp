@@ -35,7 +35,7 @@ std::vector<Point> outline(const Layout& layout) {
     for (const Station& s : layout.stations) {
         const Footprint f = footprint(s.kind);
         const double reach = std::max({f.front, f.back, f.half});
-        box(s.x, s.y, reach, s.height + (s.slots - 1) * s.pitch + 0.1);
+        box(s.x, s.y, reach, s.height + (s.slotCount - 1) * s.pitch + 0.1);
     }
     return out;
 }

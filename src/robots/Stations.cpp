@@ -83,7 +83,7 @@ class Builder {
 
     // Ledges on both sides for each slot, their tops at the slot's level.
     void ledges(const Station& s, float inner) {
-        for (int k = 0; k < s.slots; ++k) {
+        for (int k = 0; k < s.slotCount; ++k) {
             const float level = s.height + k * s.pitch;
             for (const float side : {-1.0f, 1.0f})
                 block(side * (inner - kLedge * 0.5f), 0.0f, kLedge, 2 * kWaferRadius,
@@ -92,7 +92,7 @@ class Builder {
     }
 
     void wafers(const Station& s) {
-        for (int k = 0; k < s.slots; ++k)
+        for (int k = 0; k < s.slotCount; ++k)
             if (s.wafers[static_cast<std::size_t>(k)])
                 part_.cylinder(0.0f, 0.0f, s.height + k * s.pitch, kWaferRadius, kWaferThickness,
                                obj_.WaferColor);
@@ -105,7 +105,7 @@ class Builder {
     ColorValue body_ = obj_.FillColor;
 };
 
-float stackTop(const Station& s) { return s.height + (s.slots - 1) * s.pitch + kSlitAbove; }
+float stackTop(const Station& s) { return s.height + (s.slotCount - 1) * s.pitch + kSlitAbove; }
 
 } // namespace
 

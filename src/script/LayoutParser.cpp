@@ -280,7 +280,7 @@ class Reader {
                 } else if (key == "height") {
                     s.height = static_cast<float>(number(value, k, "height", 0.0, 1.5));
                 } else if (key == "slots") {
-                    s.slots = integer(value, k, "slots", 1, layout::kMaxSlots);
+                    s.slotCount = integer(value, k, "slots", 1, layout::kMaxSlots);
                     slotsNode.emplace(value);
                 } else if (key == "pitch") {
                     s.pitch = static_cast<float>(number(value, k, "pitch", 0.005, 0.1));
@@ -298,11 +298,11 @@ class Reader {
         if (facing && headingKey)
             throw problemAt(*headingKey, "a station has facing or heading, not both");
         const bool stacks = s.kind == StationKind::LoadPort || s.kind == StationKind::Buffer;
-        if (s.slots > 1 && !stacks)
+        if (s.slotCount > 1 && !stacks)
             throw problemAt(*slotsNode, "a " + std::string(layout::kKindNames[int(s.kind)]) +
                                             " holds one wafer: only load ports and buffers have "
                                             "more slots");
-        s.wafers.assign(static_cast<std::size_t>(s.slots), false);
+        s.wafers.assign(static_cast<std::size_t>(s.slotCount), false);
         if (wafersNode) wafers(*wafersNode, s);
         stationNodes_.push_back(node);
         facing_.push_back(facing);
@@ -311,13 +311,13 @@ class Reader {
 
     static void wafers(const YAML::Node& list, Station& s) {
         const std::string expected =
-            "a list of slot numbers from 1 to " + std::to_string(s.slots) + ", such as [1]";
+            "a list of slot numbers from 1 to " + std::to_string(s.slotCount) + ", such as [1]";
         if (list.IsNull()) return;
         if (!list.IsSequence())
             throw problemAt(list, "wrong type for wafers: expected " + expected + ", got " +
                                       describe(list));
-        if (list.size() > static_cast<std::size_t>(s.slots))
-            throw problemAt(list[s.slots], "more wafers than slots: " + expected);
+        if (list.size() > static_cast<std::size_t>(s.slotCount))
+            throw problemAt(list[s.slotCount], "more wafers than slots: " + expected);
         for (const YAML::Node& v : list) {
             if (!v.IsScalar())
                 throw problemAt(v, "wrong type for wafers: expected " + expected + ", got " +
@@ -326,7 +326,7 @@ class Reader {
             if (!n || *n != std::floor(*n))
                 throw problemAt(v, "wrong type for wafers: expected " + expected + ", got " +
                                        quoted(v.Scalar()));
-            if (*n < 1 || *n > s.slots)
+            if (*n < 1 || *n > s.slotCount)
                 throw problemAt(v, "slot " + v.Scalar() + " out of range: expected " + expected);
             const auto slot = static_cast<std::size_t>(*n) - 1;
             if (s.wafers[slot])

@@ -358,9 +358,9 @@ std::optional<std::string> equipmentProblem(const EquipmentKey& k, const layout:
         if (!k.axis && k.wafer > 2) return k.name + " is a robot: its wafers are wafer1 and wafer2";
     } else if (station) {
         if (k.axis) return k.name + " is a station: it has no axes, only its wafers";
-        if (k.wafer > station->slots)
+        if (k.wafer > station->slotCount)
             return "slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
-                   std::to_string(station->slots) + (station->slots == 1 ? " slot" : " slots");
+                   std::to_string(station->slotCount) + (station->slotCount == 1 ? " slot" : " slots");
     } else {
         return "no robot or station " + quoted(k.name) + " in the layout; did you mean " +
                quoted(closest(k.name, names)) + "?";

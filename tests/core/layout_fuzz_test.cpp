@@ -63,7 +63,7 @@ TEST(LayoutFuzz, MutatedLayoutsGiveALocatedErrorOrASoundLayout) {
                                   for (std::size_t a = 0; a < l.stations.size(); ++a) {
                                       const Station& s = l.stations[a];
                                       ASSERT_TRUE(names.insert(s.name).second);
-                                      ASSERT_EQ(s.wafers.size(), static_cast<std::size_t>(s.slots));
+                                      ASSERT_EQ(s.wafers.size(), static_cast<std::size_t>(s.slotCount));
                                       ASSERT_TRUE(std::isfinite(s.heading));
                                       for (std::size_t b = 0; b < a; ++b)
                                           ASSERT_FALSE(overlaps(s, l.stations[b]));

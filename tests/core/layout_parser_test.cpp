@@ -69,7 +69,7 @@ stations:
     // Facing TM, which stands straight toward -y: the opening turns to 180 degrees.
     EXPECT_NEAR(pm.heading, 180.0f, 1e-4);
     EXPECT_FLOAT_EQ(pm.height, 0.30f);
-    EXPECT_EQ(pm.slots, 1);
+    EXPECT_EQ(pm.slotCount, 1);
     EXPECT_EQ(pm.wafers, std::vector<bool>{false});
     const Station& lp = l.stations[1];
     EXPECT_EQ(lp.kind, StationKind::LoadPort);

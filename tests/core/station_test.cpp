@@ -109,7 +109,7 @@ Station station(StationKind kind, int slots = 1, std::vector<bool> wafers = {tru
     s.y = -0.5f;
     s.heading = 30.0f;
     s.height = 0.3f;
-    s.slots = slots;
+    s.slotCount = slots;
     s.pitch = 0.02f;
     s.wafers = std::move(wafers);
     return s;
