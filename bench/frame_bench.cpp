@@ -1,7 +1,11 @@
 // Frame cost: the core alone through a null GL interface, and real Mesa GL in the viewer's
 // own window at its start size beside a frame that only clears and swaps. Run it on a display
 // (xvfb-run) for the window figures; the ratios are printed at the end.
+#include "layout/Equipment.h"
+#include "layout/Framing.h"
 #include "render/Renderer.h"
+#include "script/LayoutParser.h"
+#include "state/ControlSet.h"
 #include "state/Controls.h"
 #include "state/Settings.h"
 
@@ -45,6 +49,25 @@ void nullFrame(benchmark::State& st, Scene scene) {
         r.RenderFrame();
 }
 
+// The cluster-tool example layout as it opens: six stations and a dual-arm robot on the floor.
+void layoutNullFrame(benchmark::State& st) {
+    auto parsed = script::loadLayout(KELVANE_EXAMPLES_DIR "/cluster.yaml");
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        st.SkipWithError(error->c_str());
+        return;
+    }
+    layout::Equipment equipment(std::get<layout::Layout>(std::move(parsed)));
+    ControlSet panel;
+    layout::startLayout(equipment, panel, 681, 304);
+    ViewState s;
+    ReadControls(panel.values, s);
+    NullGl gl;
+    Renderer r(gl, s);
+    r.UseLayout(&equipment);
+    for (auto _ : st)
+        r.RenderFrame();
+}
+
 // Building the frame's scene list from the settings alone, as each frame does before drawing.
 void sceneBuild(benchmark::State& st, Scene settings) {
     const auto controls = controlsFromSettings(settings);
@@ -69,6 +92,21 @@ void windowFrame(benchmark::State& st, Scene scene) {
     // From the start values, as the null frame is.
     applySettings(g_form->controls(), settingTexts(ControlValues::defaults()));
     applySettings(g_form->controls(), scene);
+    for (auto _ : st)
+        g_form->DrawScene();
+}
+
+// The cluster-tool example in the window; it stays open for whatever runs after.
+void windowLayoutFrame(benchmark::State& st) {
+    if (!g_form) {
+        st.SkipWithError("no display");
+        return;
+    }
+    applySettings(g_form->controls(), settingTexts(ControlValues::defaults()));
+    if (!g_form->openLayout(QStringLiteral(KELVANE_EXAMPLES_DIR "/cluster.yaml"))) {
+        st.SkipWithError("the example layout does not open");
+        return;
+    }
     for (auto _ : st)
         g_form->DrawScene();
 }
@@ -116,6 +154,7 @@ Scene heaviestLinesOnly() {
 
 BENCHMARK_CAPTURE(nullFrame, start_scene, startScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(nullFrame, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
+BENCHMARK(layoutNullFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sceneBuild, start_scene, startScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sceneBuild, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
 #ifdef KELVANE_WITH_WINDOW
@@ -132,6 +171,7 @@ BENCHMARK_CAPTURE(windowFrame, heaviest_fill_only, heaviestFillOnly())
 BENCHMARK_CAPTURE(windowFrame, heaviest_lines_only, heaviestLinesOnly())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(windowLayoutFrame)->Unit(benchmark::kMillisecond)->UseRealTime(); // leaves it open
 #endif
 
 int main(int argc, char** argv) {

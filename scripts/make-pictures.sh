@@ -20,6 +20,12 @@ mkdir -p docs
 "$snap" -o docs/frames.png "${half[@]}" Chk_DrawFill=0 Chk_Light1=0 Chk_Light2=0 \
   'Shp_Color_Back=#203040' 'Shp_Color_Frame=#E0E0E0' Tkb_X_Angle=300
 
+# The example layouts, a little steeper to look into the stations.
+"$snap" -o docs/layout-cluster.png "${half[@]}" --layout share/examples/cluster.yaml \
+  Tkb_X_Angle=300 Chk_DrawText=0 TM.T=330 TM.R1=1 TM.wafer1=true
+"$snap" -o docs/layout-front-end.png "${half[@]}" --layout share/examples/front-end.yaml \
+  Tkb_X_Angle=300 Chk_DrawText=0 EFEM.X=-0.4 EFEM.R1=1
+
 # Four moments of the robot test: arm out, wafer carried back, travel and turn, arm out again.
 cycle=$(mktemp -d)
 runtime=$(mktemp -d) # Qt's private runtime folder for the window picture below

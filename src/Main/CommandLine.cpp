@@ -1,9 +1,13 @@
 #include "Main/CommandLine.h"
 
+#include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
+#include "script/ScriptParser.h"
 #include "state/Messages.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -33,6 +37,10 @@ void defineOptions(QCommandLineParser& parser) {
         qt.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qt);
     }
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("layout"),
+        QStringLiteral("Draw the robots and stations of this layout (YAML) instead of the row."),
+        QStringLiteral("FILE")));
     parser.addPositionalArgument(QStringLiteral("script"),
                                  QStringLiteral("A motion script (YAML) to play."),
                                  QStringLiteral("[SCRIPT.yaml]"));
@@ -88,6 +96,14 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         out.exitCode = 2;
         return out;
     }
+    const auto fail = [&](const std::string& message) {
+        std::fprintf(stderr, "kelvane: %s\n", message.c_str());
+        out.exitCode = 2;
+        return out;
+    };
+    QString layoutPath = parser.value(QStringLiteral("layout"));
+    if (parser.isSet(QStringLiteral("layout")) && layoutPath.isEmpty())
+        return fail("the layout file name is empty");
     if (positional.size() == 1) {
         // The name's own bytes: a name that is no text in the locale's encoding (a Latin-1
         // "caf\xe9.yaml" under UTF-8) would not survive the way through QString.
@@ -98,13 +114,27 @@ CommandLine readCommandLine(int argc, char* argv[]) {
                 break;
             }
         auto loaded = script::readScriptFile(path);
-        if (const auto* error = std::get_if<std::string>(&loaded)) {
-            std::fprintf(stderr, "kelvane: %s\n", error->c_str());
-            out.exitCode = 2;
-            return out;
-        }
+        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
         out.script = std::get<script::Script>(std::move(loaded));
+        // A script's layout lies beside it, unless --layout says otherwise.
+        if (layoutPath.isEmpty() && !out.script->layout.empty())
+            layoutPath = QFileInfo(positional.front())
+                             .dir()
+                             .filePath(QString::fromLocal8Bit(out.script->layout.c_str()));
     }
+    if (!layoutPath.isEmpty()) {
+        // Never waits on the file: a FIFO or a device is refused, not read.
+        if (QFileInfo(layoutPath).exists() && !QFileInfo(layoutPath).isFile())
+            return fail(escaped(layoutPath.toLocal8Bit().toStdString()) +
+                        ": cannot open the layout: not a regular file");
+        auto loaded = script::loadLayout(layoutPath.toLocal8Bit().toStdString());
+        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
+        out.layout = std::get<layout::Layout>(std::move(loaded));
+    }
+    if (out.script)
+        if (auto problem = script::checkEquipment(*out.script, out.layout ? &*out.layout : nullptr,
+                                                  positional.front().toLocal8Bit().toStdString()))
+            return fail(*problem);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's command line, read before anything needs a display: --help and --version
 // answer without one, and a script that cannot be read is refused before the window opens.
+#include "layout/Layout.h"
 #include "script/Script.h"
 
 #include <optional>
@@ -10,6 +11,7 @@ namespace kelvane {
 struct CommandLine {
     int exitCode = -1;                    // 0 or more: exit now with it (all said already)
     std::optional<script::Script> script; // to play once the window shows
+    std::optional<layout::Layout> layout; // --layout, or the one the script names
 };
 
 CommandLine readCommandLine(int argc, char* argv[]);

@@ -2,6 +2,7 @@
 // The main window: the view on top, the control panel below. The controls are the store of
 // every setting; ReadControls copies them into the state that the drawing core reads.
 #include "Main/GlView.h"
+#include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "render/GlSurface.h"
 #include "render/Renderer.h"
@@ -108,6 +109,16 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer& scriptTimer() { return Tim_Script; }
     void Tim_ScriptTimer();
 
+    // Layouts (FormLayout.cpp): the user's robots and stations instead of the row. The list
+    // "Robot:" picks which robot the robot bars and wafer boxes show; Dual Arm and Multi Draw
+    // are disabled and the Color Set group shows. A layout that cannot be read shows why and
+    // changes nothing.
+    bool openLayout(const QString& fileName);
+    void openLayout(layout::Layout layout);
+    const layout::Equipment* equipment() const { return equipment_.get(); }
+    QComboBox* robotList() const { return Cmb_Robot; }
+    void Cmb_RobotChange();
+
     // Timers.
     void Tim_DrawTimer();
     void Tim_RBT_TestTimer();
@@ -177,6 +188,10 @@ class TForm1 : public QWidget, private PanelControls {
     void layoutPanels();
     void placeRightEdgeControls();
     void setUpScripts();
+    bool groupShown(int group) const;
+    // Reads the layout a script names (relative to `folder`) and opens it; false with the
+    // message shown when it cannot be read or does not fit the script.
+    bool openScriptLayout(const script::Script& script, const QString& folder);
 
     // The robot test drives the controls through these.
     int position(TrackBar t) const override;
@@ -212,6 +227,10 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer Tim_Animation;
     QTimer Tim_Script;
     std::unique_ptr<script::ScriptPlayer> player_;
+    std::unique_ptr<layout::Equipment> equipment_;
+    QComboBox* Cmb_Robot = nullptr;
+    QLabel* robotCaption_ = nullptr;
+    QString baseTitle_; // the caption without a layout's title
     QShortcut* scriptPauseKey_ = nullptr;
     QShortcut* scriptStopKey_ = nullptr;
     std::unique_ptr<std::array<std::uint8_t, 192000>> ModelBuffer;

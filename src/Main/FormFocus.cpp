@@ -62,7 +62,7 @@ void TForm1::showGroups(bool unfolded) {
     for (int g = 0; g < kGroupCount; ++g) {
         QGroupBox* box = groupBoxes[g];
         if (!unfolded && focused && box->isAncestorOf(focused)) Chk_ShowDetail->setFocus();
-        box->setVisible(unfolded && groupInfo(static_cast<Group>(g)).visible);
+        box->setVisible(unfolded && groupShown(g));
     }
 }
 

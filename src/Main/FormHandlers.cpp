@@ -64,6 +64,10 @@ void TForm1::showEnabling() {
     for (std::size_t i = 0; i < kListCount; ++i)
         cmb_[i]->setEnabled(enabling_.list[i]);
     Edt_TextData->setEnabled(enabling_.textField);
+    // A layout says itself which robot has two arms: the row's switches take no input.
+    if (equipment_)
+        for (const CheckBox c : {CheckBox::RBT_MultiDraw, CheckBox::RBT_DualArm})
+            checkBox(c)->setEnabled(false);
 }
 
 void TForm1::foldPanel() {

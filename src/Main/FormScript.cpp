@@ -2,11 +2,14 @@
 // the window, through the panel's real controls, so each change runs its handler and draws as
 // a user's change would.
 #include "Main/Form.h"
+#include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
+#include "script/ScriptParser.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,6 +28,16 @@ QByteArray droppedFile(const QMimeData* mime) {
 }
 
 bool carriesFiles(const QMimeData* mime) { return mime && mime->hasUrls(); }
+
+// Whether a file is meant as a layout: its YAML names robots at the top level. Only a regular
+// file is looked into (a FIFO would wait for a writer).
+bool isLayoutFile(const QByteArray& path) {
+    const QString file = QFile::decodeName(path);
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(script::kMaxLayoutBytes);
+    return head.startsWith("robots:") || head.contains("\nrobots:");
+}
 
 } // namespace
 
@@ -64,6 +77,8 @@ bool TForm1::playScriptFile(const QByteArray& path) {
                        this);
         return false;
     }
+    const script::Script& played = std::get<script::Script>(loaded);
+    if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
     playScript(std::get<script::Script>(std::move(loaded)));
     return true;
 }
@@ -71,7 +86,8 @@ bool TForm1::playScriptFile(const QByteArray& path) {
 void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
-    player_->start(*this);
+    player_->start(*this, equipment_.get());
+    if (equipment_) DrawScene(); // stations and other robots the panel does not show
     for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
         key->setEnabled(true);
     Tim_Script.start();
@@ -94,7 +110,10 @@ void TForm1::stopScript() {
 
 void TForm1::Tim_ScriptTimer() {
     if (!player_) return;
-    player_->tick(*this);
+    const unsigned before = equipment_ ? equipment_->revision() : 0;
+    player_->tick(*this, equipment_.get());
+    // Robots and stations the panel does not show changed without a handler drawing them.
+    if (equipment_ && equipment_->revision() != before) DrawScene();
     if (player_->finished()) stopScript();
 }
 
@@ -114,12 +133,16 @@ void TForm1::dropEvent(QDropEvent* e) {
         [this, file] {
             if (file.isEmpty()) {
                 if (messageBox)
-                    messageBox(QStringLiteral("Drop one script file (YAML) from this computer "
-                                              "to play it."),
+                    messageBox(QStringLiteral("Drop one script or layout file (YAML) from this "
+                                              "computer to play or open it."),
                                this);
                 return;
             }
-            playScriptFile(file);
+            // A file that reads as a layout opens as one; anything else is taken for a script.
+            if (isLayoutFile(file))
+                openLayout(QFile::decodeName(file));
+            else
+                playScriptFile(file);
         },
         Qt::QueuedConnection);
 }

@@ -31,6 +31,7 @@ int main(int argc, char* argv[]) {
             return 3;
         }
         form.show();
+        if (commandLine.layout) form.openLayout(std::move(*commandLine.layout));
         if (commandLine.script) form.playScript(std::move(*commandLine.script));
         result = app.exec();
     }

@@ -28,6 +28,10 @@ class HeadlessView {
     void open(const ControlValues& start, const std::vector<Setting>& settings, int width,
               int height);
     void resize(int width, int height);
+    // The layout's robots and stations instead of the built-in row (none: the row).
+    void useLayout(const layout::Equipment* equipment) { renderer_.UseLayout(equipment); }
+    // A frame for a change the controls do not show (a layout's other robots, its stations).
+    void redraw() { drawNow(); }
     // After the GL context was lost and given back: its state set up again and a frame drawn.
     void restore();
 

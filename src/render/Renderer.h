@@ -61,11 +61,14 @@ class Renderer {
     // presents after. Stages in order: clear, camera, locked label, lights, shift,
     // floor, robots, free label. Without a scene, the one the settings build.
     void RenderFrame();
+    // With a layout, the settings' scene is the layout's (none: the row or the grid).
+    void UseLayout(const layout::Equipment* equipment) { equipment_ = equipment; }
     void RenderFrame(const Scene& scene);
 
     // The stages of a frame, each on its own for tests.
     void DrawFloor(const Scene& scene);
     void DrawRobots(const Scene& scene);
+    void DrawStations(const Scene& scene); // robots/Stations.cpp
     void DrawLockedLabel(const Scene& scene);
     void DrawFreeLabel(const Scene& scene);
 
@@ -78,6 +81,7 @@ class Renderer {
     GlApi& gl_;
     const ViewState& s_;
     Scene scene_; // the settings' scene, kept so its storage is reused frame after frame
+    const layout::Equipment* equipment_ = nullptr;
 };
 
 } // namespace kelvane

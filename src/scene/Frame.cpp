@@ -46,7 +46,10 @@ void Renderer::SetProjection(int width, int height) {
 }
 
 void Renderer::RenderFrame() {
-    BuildScene(s_, scene_);
+    if (equipment_)
+        BuildLayoutScene(s_, *equipment_, scene_);
+    else
+        BuildScene(s_, scene_);
     RenderFrame(scene_);
 }
 
@@ -64,6 +67,7 @@ void Renderer::RenderFrame(const Scene& scene) {
     gl_.translatef(s_.XShift, s_.ZShift, s_.YShift);
     gl_.lineWidth(1.0f);
     if (scene.Floor) DrawFloor(scene);
+    DrawStations(scene);
     DrawRobots(scene);
     DrawFreeLabel(scene);
     gl_.flush();

@@ -3,6 +3,7 @@
 // axes and wafers, and the label. Built from the settings without any GL call, then drawn by
 // the Renderer; checks that need to know where a robot stands read the same records.
 // The camera and the lights stay in ViewState: they say how the scene is looked at.
+#include "layout/Equipment.h"
 #include "state/ViewState.h"
 
 #include <cstdint>
@@ -40,6 +41,13 @@ struct RobotRecord {
     ColorValue WaferColor = 0;
 };
 
+// One station of a layout as it stands now, with the colours it is drawn in.
+struct StationRecord {
+    layout::Station Station; // its wafers as they are now
+    ColorValue BodyColor = 0;
+    ColorValue WaferColor = 0;
+};
+
 // How every solid of the frame is drawn.
 struct DrawStyle {
     bool Fill = false;
@@ -53,7 +61,7 @@ struct Scene {
     DrawStyle Style;
     bool Floor = false; // the checkered floor of 31 x 31 tiles
     std::vector<RobotRecord> Robots;
-    // Stations of a layout go here, drawn after the floor and before the robots.
+    std::vector<StationRecord> Stations; // a layout's, drawn after the floor, before the robots
     TextObj Label; // Label.Lock: the label faces the viewer
 };
 
@@ -71,5 +79,10 @@ void AddRobotGrid(const ViewState& state, std::vector<RobotRecord>& robots);
 // storage `scene` already holds, so a frame allocates nothing once warmed up.
 void BuildScene(const ViewState& state, Scene& scene);
 Scene BuildScene(const ViewState& state);
+
+// A layout's scene: each robot at its place and heading with its own axes (the selected one's
+// from the settings, as the panel shows it), the stations with their wafers, the floor as the
+// settings say.
+void BuildLayoutScene(const ViewState& state, const layout::Equipment& equipment, Scene& scene);
 
 } // namespace kelvane

@@ -54,6 +54,7 @@ void BuildScene(const ViewState& s, Scene& scene) {
     scene.Style = {s.DrawFill, s.DrawFrame, s.FrameColor, s.Resolution, s.Trans};
     scene.Floor = s.DrawFloor;
     scene.Robots.clear();
+    scene.Stations.clear();
     if (s.MultiDraw)
         AddRobotGrid(s, scene.Robots);
     else

@@ -1,260 +1,18 @@
 #include "script/ScriptParser.h"
 
+#include "layout/Equipment.h"
+#include "script/YamlSupport.h"
 #include "state/Messages.h"
-
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <memory>
 #include <optional>
-#include <sstream>
 
 namespace kelvane::script {
 namespace {
 
-// A problem at a place in the text; line and column count from 1.
-struct Problem {
-    int line, column;
-    std::string message;
-};
-
-// Line and column (in characters) of a byte offset.
-Problem problemAt(std::string_view text, std::size_t offset, std::string message) {
-    offset = std::min(offset, text.size());
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
-    }
-    return {line, column, std::move(message)};
-}
-
-Problem problemAt(const YAML::Mark& mark, std::string message) {
-    if (mark.is_null()) return {1, 1, std::move(message)};
-    return {mark.line + 1, mark.column + 1, std::move(message)};
-}
-
-Problem problemAt(const YAML::Node& node, std::string message) {
-    return problemAt(node.Mark(), std::move(message));
-}
-
-// The first byte that is not part of valid UTF-8, or npos.
-std::size_t firstInvalidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t at = i;
-        if (!decodeUtf8(text, i)) return at;
-    }
-    return std::string_view::npos;
-}
-
-// Where the nesting of the text first goes beyond kMaxDepth, or npos. Block levels are read
-// from the indentation (and from "- " and "? ", which open one more level each), flow levels
-// from brackets outside quotes and comments. It reads no further than needed and keeps only a
-// stack of columns, so nothing deep ever reaches the YAML reader's recursion.
-std::size_t deepNesting(std::string_view text) {
-    constexpr std::size_t kMax = kMaxDepth;
-    std::vector<std::size_t> columns; // open block levels, by their column
-    std::size_t flow = 0;
-    char quote = 0;
-    std::size_t next = 0;
-    while (next < text.size()) {
-        const std::size_t lineStart = next;
-        std::size_t end = text.find('\n', lineStart);
-        if (end == std::string_view::npos) end = text.size();
-        next = end + 1;
-        const std::string_view line = text.substr(lineStart, end - lineStart);
-        std::size_t p = 0;
-        if (quote == 0 && flow == 0) {
-            while (p < line.size() && line[p] == ' ')
-                ++p;
-            if (p == line.size() || line[p] == '#' || line[p] == '\r') continue;
-            while (!columns.empty() && columns.back() > p)
-                columns.pop_back();
-            if (columns.empty() || columns.back() < p) columns.push_back(p);
-            while (p < line.size() && (line[p] == '-' || line[p] == '?') &&
-                   (p + 1 == line.size() || line[p + 1] == ' ')) {
-                ++p;
-                while (p < line.size() && line[p] == ' ')
-                    ++p;
-                columns.push_back(p);
-                if (columns.size() > kMax) return lineStart + p;
-            }
-            if (columns.size() > kMax) return lineStart + p;
-        }
-        for (; p < line.size(); ++p) {
-            const char c = line[p];
-            if (quote == '"') {
-                if (c == '\\')
-                    ++p;
-                else if (c == '"')
-                    quote = 0;
-                continue;
-            }
-            if (quote == '\'') {
-                if (c == '\'' && p + 1 < line.size() && line[p + 1] == '\'')
-                    ++p;
-                else if (c == '\'')
-                    quote = 0;
-                continue;
-            }
-            // A quote opens a quoted scalar only where a scalar begins: after a space, a
-            // bracket or a comma, or right after the ':' of a quoted key ("a":'b'). In x:'
-            // it is plain text.
-            const bool afterQuotedKey =
-                p >= 2 && line[p - 1] == ':' && (line[p - 2] == '"' || line[p - 2] == '\'');
-            const bool atStart =
-                p == 0 || std::strchr(" \t[{,", line[p - 1]) != nullptr || afterQuotedKey;
-            if (c == '#' && (p == 0 || line[p - 1] == ' ' || line[p - 1] == '\t')) break;
-            if ((c == '"' || c == '\'') && atStart) {
-                quote = c;
-            } else if (c == '[' || c == '{') {
-                if (++flow + columns.size() > kMax) return lineStart + p;
-            } else if ((c == ']' || c == '}') && flow > 0) {
-                --flow;
-            }
-        }
-    }
-    return std::string_view::npos;
-}
-
-// The first tab in a line's indentation, before `limit`, or npos. YAML indents with spaces
-// only, and yaml-cpp's own message for a tab says nothing of it.
-std::size_t tabIndentation(std::string_view text, std::size_t limit) {
-    for (std::size_t lineStart = 0; lineStart < text.size() && lineStart <= limit;) {
-        std::size_t p = lineStart;
-        while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) {
-            if (text[p] == '\t') return p;
-            ++p;
-        }
-        const std::size_t end = text.find('\n', lineStart);
-        if (end == std::string_view::npos) break;
-        lineStart = end + 1;
-    }
-    return std::string_view::npos;
-}
-
-// The line of the first comment that starts inside brackets, before `limit`, or 0. Such a
-// comment hides the closing bracket ({Shp_Color_Back: #203040}), and yaml-cpp then complains
-// about whatever comes next.
-int commentInsideBrackets(std::string_view text, std::size_t limit) {
-    int line = 1, flow = 0;
-    char quote = 0;
-    for (std::size_t p = 0; p < text.size() && p < limit; ++p) {
-        const char c = text[p];
-        if (c == '\n') {
-            ++line;
-            continue;
-        }
-        if (quote) {
-            if (c == '\\' && quote == '"')
-                ++p;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        const bool afterSpace =
-            p == 0 || text[p - 1] == ' ' || text[p - 1] == '\t' || text[p - 1] == '\n';
-        if (c == '#' && afterSpace) {
-            if (flow > 0) return line;
-            const std::size_t end = text.find('\n', p);
-            if (end == std::string_view::npos) break;
-            p = end - 1;
-        } else if ((c == '"' || c == '\'') && (afterSpace || std::strchr("[{,", text[p - 1]))) {
-            quote = c;
-        } else if (c == '[' || c == '{') {
-            ++flow;
-        } else if ((c == ']' || c == '}') && flow > 0) {
-            --flow;
-        }
-    }
-    return 0;
-}
-
-// Counts the documents of a stream without building them. yaml-cpp reads a token that cannot
-// begin a node (such as a ',' outside brackets) as an empty document and leaves it in place,
-// so it would go on finding empty documents forever; reading at most two ends that.
-class DocumentCounter : public YAML::EventHandler {
-  public:
-    int documents = 0;
-    YAML::Mark second;
-
-    void OnDocumentStart(const YAML::Mark& mark) override {
-        if (++documents == 2) second = mark;
-    }
-    void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
-    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                  const std::string&) override {}
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                         YAML::EmitterStyle::value) override {}
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                    YAML::EmitterStyle::value) override {}
-    void OnMapEnd() override {}
-};
-
-// The one document of the text; a second one, or a stray token that yaml-cpp would take for
-// one, is a problem.
-YAML::Node onlyDocument(std::string_view text) {
-    const std::string copy(text);
-    std::istringstream in(copy);
-    YAML::Parser parser(in);
-    DocumentCounter counter;
-    for (int i = 0; i < 2 && parser.HandleNextDocument(counter); ++i) {
-    }
-    if (counter.documents > 1) {
-        const std::size_t at = static_cast<std::size_t>(std::max(0, counter.second.pos));
-        if (copy.compare(at, 3, "---") == 0)
-            throw problemAt(counter.second, "a script is one YAML document; another begins here");
-        const std::size_t end = std::min(copy.find_first_of(" \t\r\n", at), at + 20);
-        throw problemAt(counter.second,
-                        "not valid YAML: unexpected " + quoted(copy.substr(at, end - at)));
-    }
-    return YAML::Load(copy);
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
-std::string closest(std::string_view name, const std::vector<std::string>& candidates) {
-    std::string best;
-    std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
-    for (const std::string& c : candidates)
-        if (const std::size_t d = editDistance(name, c); d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    return best;
-}
+using namespace detail;
 
 std::vector<std::string> trackBarNames() {
     std::vector<std::string> names;
@@ -275,50 +33,6 @@ std::vector<std::string> controlNames() {
     return names;
 }
 
-const char* kindName(const YAML::Node& node) {
-    switch (node.Type()) {
-    case YAML::NodeType::Sequence: return "a list";
-    case YAML::NodeType::Map: return "a mapping";
-    case YAML::NodeType::Null: return "nothing";
-    default: return "a value";
-    }
-}
-
-// A number as YAML writes it; non-finite values come back as such for their own message.
-std::optional<double> parseNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == ".inf" || lower == "-.inf") return lower[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (lower == ".nan") return std::nan("");
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (ec != std::errc()) return std::nullopt;
-    return value;
-}
-
-std::optional<bool> parseBool(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "1" || lower == "true") return true;
-    if (lower == "0" || lower == "false") return false;
-    return std::nullopt;
-}
-
-std::string rangeText(TrackBar t) {
-    const TrackBarInfo& info = controlInfo(t);
-    const int decimals = info.readout.precision == 0 ? 0 : info.readout.decimals;
-    auto shown = [&](int position) {
-        return formatReadout(static_cast<double>(position * info.scale), 15, decimals, ".");
-    };
-    return shown(info.minimum) + " to " + shown(info.maximum);
-}
-
 class Reader {
   public:
     Script script;
@@ -331,21 +45,30 @@ class Reader {
                                               "'settings:' and 'loop:'), got ") +
                                       kindName(root));
         std::optional<YAML::Node> steps;
-        forEachKey(root, {"settings", "steps", "loop"},
-                   [&](const std::string& key, const YAML::Node& value) {
-                       if (key == "settings") {
-                           if (!value.IsNull()) script.settings = settings(value, "settings");
-                       } else if (key == "steps") {
-                           steps.emplace(value);
-                       } else {
-                           const auto loop =
-                               value.IsScalar() ? parseBool(value.Scalar()) : std::nullopt;
-                           if (!loop)
-                               throw problemAt(value, "expected true or false for loop, got " +
-                                                          describe(value));
-                           script.loop = *loop;
-                       }
-                   });
+        forEachKey(
+            root, {"layout", "settings", "steps", "loop"},
+            [&](const std::string& key, const YAML::Node& value) {
+                if (key == "settings") {
+                    if (!value.IsNull())
+                        script.settings = settings(value, "settings", script.equipmentSettings);
+                } else if (key == "layout") {
+                    const YAML::Node k = keyNode(root, key);
+                    script.layout = scalar(value, k, "layout", "a layout file's name");
+                    if (script.layout.empty() || script.layout.size() > 4096 ||
+                        script.layout.find('\0') != std::string::npos)
+                        throw problemAt(value, "expected a layout file's name for layout");
+                    script.layoutLine = value.Mark().line + 1;
+                    script.layoutColumn = value.Mark().column + 1;
+                } else if (key == "steps") {
+                    steps.emplace(value);
+                } else {
+                    const auto loop = value.IsScalar() ? parseBool(value.Scalar()) : std::nullopt;
+                    if (!loop)
+                        throw problemAt(value,
+                                        "expected true or false for loop, got " + describe(value));
+                    script.loop = *loop;
+                }
+            });
         if (!steps) throw problemAt(root, "no steps: expected 'steps:' with a list of steps");
         readSteps(*steps);
     }
@@ -353,54 +76,25 @@ class Reader {
   private:
     long long ticks_ = 0;
 
-    static std::string describe(const YAML::Node& node) {
-        return node.IsScalar() ? quoted(node.Scalar()) : kindName(node);
-    }
-
-    // Calls `each` for every entry of a mapping whose keys are single words out of `known`
-    // (any name when `known` is empty); refuses other and repeated keys.
-    template <typename Each>
-    void forEachKey(const YAML::Node& map, const std::vector<std::string>& known, Each&& each,
-                    const std::vector<std::string>* suggestions = nullptr) {
-        std::vector<std::string> seen;
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            const YAML::Node key = it->first;
-            if (!key.IsScalar()) throw problemAt(key, "expected a name, got " + describe(key));
-            const std::string& name = key.Scalar();
-            if (!known.empty() && std::find(known.begin(), known.end(), name) == known.end()) {
-                std::string expected;
-                for (std::size_t i = 0; i < known.size(); ++i)
-                    expected += (i == 0 ? "" : i + 1 == known.size() ? " or " : ", ") + known[i];
-                throw problemAt(key, "unknown key " + quoted(name) + ": expected " + expected +
-                                         "; did you mean " +
-                                         quoted(closest(name, suggestions ? *suggestions : known)) +
-                                         "?");
-            }
-            if (std::find(seen.begin(), seen.end(), name) != seen.end())
-                throw problemAt(key, "duplicate key " + quoted(name));
-            seen.push_back(name);
-            each(name, it->second);
-        }
-    }
-
-    // A mapping of control names to values in readout units, as 'settings' and 'set' hold.
-    std::vector<Setting> settings(const YAML::Node& map, const char* what) {
+    // A mapping of control names to values in readout units, as 'settings' and 'set' hold;
+    // keys of a layout's robots and stations go to `equipment`.
+    std::vector<Setting> settings(const YAML::Node& map, const char* what,
+                                  std::vector<EquipmentValue>& equipment) {
         if (!map.IsMap())
             throw problemAt(map, std::string("expected a mapping of control names to values for ") +
                                      what + ", got " + describe(map));
         std::vector<Setting> out;
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
+            const YAML::Node key = keyNode(map, name);
+            if (name.find('.') != std::string::npos) {
+                equipment.push_back(equipmentValue(key, value));
+                return;
+            }
             out.push_back(setting(map, name, value));
         });
-        if (out.empty())
+        if (out.empty() && equipment.empty())
             throw problemAt(map, std::string("expected at least one control for ") + what);
         return out;
-    }
-
-    static YAML::Node keyNode(const YAML::Node& map, const std::string& name) {
-        for (auto it = map.begin(); it != map.end(); ++it)
-            if (it->first.IsScalar() && it->first.Scalar() == name) return it->first;
-        return map;
     }
 
     static Problem unknownControl(const YAML::Node& key, const std::string& name,
@@ -409,41 +103,32 @@ class Reader {
                                   quoted(closest(name, names)) + "?");
     }
 
-    // The value's text, or a problem saying what was expected.
-    // `key` is the name's node: where a missing value is reported.
-    static const std::string& scalar(const YAML::Node& value, const YAML::Node& key,
-                                     const std::string& name, const std::string& expected) {
-        if (value.IsNull())
-            throw problemAt(key, "missing value for " + name + ": expected " + expected);
-        if (!value.IsScalar())
-            throw problemAt(value, "wrong type for " + name + ": expected " + expected + ", got " +
-                                       kindName(value));
-        return value.Scalar();
+  public:
+    // One NAME.PART key with its value, as 'set' has it.
+    static EquipmentValue equipmentValue(const YAML::Node& key, const YAML::Node& value) {
+        const std::string& name = key.Scalar();
+        EquipmentValue e{equipmentKey(key, true), 0};
+        if (e.key.axis) {
+            e.value = trackBarPosition(*e.key.axis, value, key, name);
+        } else {
+            const std::string& text = scalar(value, key, name, "true or false");
+            const auto on = parseBool(text);
+            if (!on)
+                throw problemAt(value, "wrong type for " + name + ": expected true or false, got " +
+                                           quoted(text));
+            e.value = *on;
+        }
+        return e;
     }
 
-    static int position(TrackBar t, const YAML::Node& value, const YAML::Node& key) {
-        const TrackBarInfo& info = controlInfo(t);
-        const std::string expected = "a number from " + rangeText(t);
-        const std::string& text = scalar(value, key, info.name, expected);
-        const auto number = parseNumber(text);
-        if (!number)
-            throw problemAt(value, "wrong type for " + std::string(info.name) + ": expected " +
-                                       expected + ", got " + quoted(text));
-        const long double steps = static_cast<long double>(*number) / info.scale;
-        if (!std::isfinite(*number) || std::fabs(steps) > 1e9 ||
-            std::llround(steps) < info.minimum || std::llround(steps) > info.maximum)
-            throw problemAt(value, "value " + escaped(text) + " out of range for " + info.name +
-                                       ": expected " + rangeText(t));
-        return static_cast<int>(std::llround(steps));
-    }
-
+  private:
     static Setting setting(const YAML::Node& map, const std::string& name,
                            const YAML::Node& value) {
         const YAML::Node key = keyNode(map, name);
         Setting s;
         if (const auto t = trackBarByName(name)) {
             s.control = *t;
-            s.number = position(*t, value, key);
+            s.number = trackBarPosition(*t, value, key);
         } else if (const auto c = checkBoxByName(name)) {
             const std::string& text = scalar(value, key, name, "0, 1, true or false");
             const auto on = parseBool(text);
@@ -484,6 +169,46 @@ class Reader {
         return s;
     }
 
+    // "NAME.PART": an axis, or with `wafers` a wafer too.
+    static EquipmentKey equipmentKey(const YAML::Node& key, bool wafers) {
+        const std::string& text = key.Scalar();
+        const std::size_t dot = text.find('.');
+        EquipmentKey k;
+        k.name = text.substr(0, dot);
+        const std::string part = text.substr(dot + 1);
+        k.line = key.Mark().line + 1;
+        k.column = key.Mark().column + 1;
+        bool nameOk = !k.name.empty() && k.name.size() <= 32;
+        for (const char c : k.name)
+            nameOk =
+                nameOk && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+        if (!nameOk)
+            throw problemAt(key, "invalid key " + quoted(text) +
+                                     ": expected ROBOT.AXIS or STATION.waferN with a robot's or "
+                                     "station's name before the dot");
+        const std::vector<std::string> axes = {"R1", "R2", "Z", "T", "X"};
+        for (int i = 0; i < 5; ++i)
+            if (part == axes[std::size_t(i)]) {
+                k.axis = layout::axisBar(i);
+                return k;
+            }
+        if (part.rfind("wafer", 0) == 0 && part.size() > 5 && part.size() <= 7 &&
+            std::all_of(part.begin() + 5, part.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }) &&
+            part[5] != '0') {
+            if (!wafers)
+                throw problemAt(key, text + " cannot move: a wafer is there or not; change it "
+                                            "with set");
+            k.wafer = std::stoi(part.substr(5));
+            return k;
+        }
+        std::vector<std::string> known = axes;
+        if (wafers) known.insert(known.end(), {"wafer1", "wafer2"});
+        throw problemAt(key, "unknown part " + quoted(part) + " of " + quoted(text) +
+                                 ": expected " + listed(known) + (wafers ? " or waferN" : "") +
+                                 "; did you mean " + quoted(closest(part, known)) + "?");
+    }
+
     // A duration in seconds as whole ticks, at least one.
     int ticks(const YAML::Node& value, const YAML::Node& key, const char* what) {
         const char* expected = "a number of seconds, at least 0.05 (one tick)";
@@ -507,13 +232,19 @@ class Reader {
         return static_cast<int>(n);
     }
 
-    std::vector<MoveTarget> targets(const YAML::Node& map) {
+    std::vector<MoveTarget> targets(const YAML::Node& map, std::vector<EquipmentValue>& equipment) {
         if (!map.IsMap())
             throw problemAt(map, "expected a mapping of track bars to target values for move, "
                                  "got " +
                                      describe(map));
         std::vector<MoveTarget> out;
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
+            if (name.find('.') != std::string::npos) {
+                EquipmentKey k = equipmentKey(keyNode(map, name), false);
+                const int p = trackBarPosition(*k.axis, value, keyNode(map, name), name);
+                equipment.push_back({std::move(k), p});
+                return;
+            }
             const auto t = trackBarByName(name);
             if (!t) {
                 if (checkBoxByName(name) || swatchByName(name) || listByName(name) ||
@@ -523,9 +254,10 @@ class Reader {
                                            "time; change it with set");
                 throw unknownControl(keyNode(map, name), name, trackBarNames());
             }
-            out.push_back({*t, position(*t, value, keyNode(map, name))});
+            out.push_back({*t, trackBarPosition(*t, value, keyNode(map, name))});
         });
-        if (out.empty()) throw problemAt(map, "expected at least one track bar to move");
+        if (out.empty() && equipment.empty())
+            throw problemAt(map, "expected at least one track bar to move");
         return out;
     }
 
@@ -573,13 +305,13 @@ class Reader {
                     (k == "wait" ? "gives its seconds as wait: SECONDS" : "takes one tick"));
         if (k == "move") {
             s.kind = Step::Kind::Move;
-            s.targets = targets(*body);
+            s.targets = targets(*body, s.equipment);
             if (!seconds)
                 throw problemAt(node, "missing field 'seconds': a move needs its duration");
             s.ticks = ticks(*seconds, keyNode(node, "seconds"), "seconds");
         } else if (k == "set") {
             s.kind = Step::Kind::Set;
-            s.settings = settings(*body, "set");
+            s.settings = settings(*body, "set", s.equipment);
             s.ticks = 1;
             if (ticks_ + 1 > kMaxTicks)
                 throw problemAt(node, "the script's motion goes beyond one hour here");
@@ -592,48 +324,11 @@ class Reader {
     }
 };
 
-std::string located(const std::string& fileName, const Problem& p) {
-    return escaped(fileName) + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
-           ": " + p.message;
-}
-
 } // namespace
 
 std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName) {
     try {
-        if (text.size() > kMaxBytes)
-            throw problemAt(text, kMaxBytes,
-                            "the script is larger than 1 MiB (" + std::to_string(kMaxBytes) +
-                                " bytes); a script is meant to be written by hand");
-        if (const std::size_t bad = firstInvalidUtf8(text); bad != std::string_view::npos) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-            throw problemAt(
-                text, bad, std::string("not UTF-8 text: byte ") + byte + " is no valid UTF-8 here");
-        }
-        if (const std::size_t deep = deepNesting(text); deep != std::string_view::npos)
-            throw problemAt(text, deep,
-                            "nested deeper than a script needs (at most " +
-                                std::to_string(kMaxDepth) + " levels)");
-        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-            throw problemAt(text, nul, "a NUL byte (0x00) is not allowed in a script");
-        const YAML::Node root = [&] {
-            try {
-                return onlyDocument(text);
-            } catch (const YAML::Exception& e) {
-                const std::size_t at =
-                    e.mark.is_null() ? text.size() : static_cast<std::size_t>(e.mark.pos);
-                if (const std::size_t tab = tabIndentation(text, at); tab != std::string_view::npos)
-                    throw problemAt(text, tab,
-                                    "not valid YAML: a tab indents this line; indent with spaces");
-                std::string message = "not valid YAML: " + e.msg;
-                if (const int line = commentInsideBrackets(text, at))
-                    message += " (the '#' on line " + std::to_string(line) +
-                               " starts a comment, which hides the rest of that line and its "
-                               "closing bracket: put a colour in quotes, \"#RRGGBB\")";
-                throw problemAt(e.mark, message);
-            }
-        }();
+        const YAML::Node root = readDocument(text, kMaxBytes, kMaxDepth, "script");
         Reader reader;
         reader.read(root);
         return std::move(reader.script);
@@ -644,17 +339,68 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
     }
 }
 
+std::optional<std::string> equipmentProblem(const EquipmentKey& k, const layout::Layout* layout) {
+    if (!layout)
+        return quoted(k.name) + " names a robot or station, but no layout is loaded: give the "
+                                "script layout: FILE or open a layout first";
+    std::vector<std::string> names;
+    const layout::Robot* robot = nullptr;
+    const layout::Station* station = nullptr;
+    for (const layout::Robot& r : layout->robots) {
+        names.push_back(r.name);
+        if (r.name == k.name) robot = &r;
+    }
+    for (const layout::Station& s : layout->stations) {
+        names.push_back(s.name);
+        if (s.name == k.name) station = &s;
+    }
+    if (robot) {
+        if (!k.axis && k.wafer > 2) return k.name + " is a robot: its wafers are wafer1 and wafer2";
+    } else if (station) {
+        if (k.axis) return k.name + " is a station: it has no axes, only its wafers";
+        if (k.wafer > station->slotCount)
+            return "slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
+                   std::to_string(station->slotCount) + (station->slotCount == 1 ? " slot" : " slots");
+    } else {
+        return "no robot or station " + quoted(k.name) + " in the layout; did you mean " +
+               quoted(closest(k.name, names)) + "?";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> checkEquipment(const Script& script, const layout::Layout* layout,
+                                          const std::string& fileName) {
+    std::vector<const EquipmentValue*> all;
+    for (const EquipmentValue& e : script.equipmentSettings)
+        all.push_back(&e);
+    for (const Step& step : script.steps)
+        for (const EquipmentValue& e : step.equipment)
+            all.push_back(&e);
+    for (const EquipmentValue* e : all)
+        if (auto problem = equipmentProblem(e->key, layout))
+            return located(fileName, {e->key.line, e->key.column, std::move(*problem)});
+    return std::nullopt;
+}
+
+std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string_view::npos || arg.substr(0, eq).find('.') == std::string_view::npos)
+        return "expected ROBOT.AXIS=VALUE, got " + quoted(arg);
+    try {
+        // Plain scalars, as YAML would read them: no parsing of the text as YAML.
+        const YAML::Node key(std::string(arg.substr(0, eq)));
+        const YAML::Node value(std::string(arg.substr(eq + 1)));
+        if (value.Scalar().empty()) return "missing value in " + quoted(arg);
+        return Reader::equipmentValue(key, value);
+    } catch (const Problem& p) {
+        return p.message;
+    }
+}
+
 std::variant<Script, std::string> loadScript(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) return escaped(path) + ": cannot open the script: " + std::strerror(errno);
-    // One byte beyond the limit is enough to know the file is too large.
-    std::string text(kMaxBytes + 1, '\0');
-    const std::size_t n = std::fread(text.data(), 1, text.size(), file.get());
-    if (std::ferror(file.get()))
-        return escaped(path) + ": cannot read the script: " + std::strerror(errno);
-    text.resize(n);
-    return parseScript(text, path);
+    auto text = readLimited(path, kMaxBytes, "script");
+    if (const auto* error = std::get_if<std::string>(&text)) return *error;
+    return parseScript(std::get<FileText>(text).text, path);
 }
 
 } // namespace kelvane::script

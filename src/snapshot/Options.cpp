@@ -1,5 +1,6 @@
 #include "snapshot/Options.h"
 
+#include "script/ScriptParser.h"
 #include "state/Messages.h"
 #include "state/Settings.h"
 
@@ -39,6 +40,12 @@ struct Parser {
         if (arg.find('=') == std::string_view::npos)
             throw Error("expected a setting NAME=VALUE or an option, got " + quoted(arg) +
                         " (see --help)");
+        if (arg.substr(0, arg.find('=')).find('.') != std::string_view::npos) {
+            auto parsed = script::parseEquipmentSetting(arg);
+            if (const auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
+            options.equipment.push_back(std::get<script::EquipmentValue>(std::move(parsed)));
+            return;
+        }
         auto parsed = parseSetting(arg);
         if (const auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
         settings.push_back(std::get<Setting>(std::move(parsed)));
@@ -48,6 +55,7 @@ struct Parser {
         ControlSet controls;
         applySettings(controls, settings);
         options.controls = controls.values;
+        options.settings = settings;
         const int outputs =
             !options.output.empty() + !options.sequenceDir.empty() + !options.video.empty();
         if (!options.help && outputs == 0)
@@ -59,6 +67,8 @@ struct Parser {
             throw Error("--format names the format of --video FILE; give one");
         if (!options.script.empty() && options.sequenceDir.empty() && options.video.empty())
             throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
+        if (!options.equipment.empty() && options.layout.empty() && options.script.empty())
+            throw Error("a setting ROBOT.AXIS=VALUE needs a layout: give --layout FILE");
     }
 };
 
@@ -85,6 +95,10 @@ std::string usage() {
            "  --script FILE      with --sequence or --video: play this motion script\n"
            "                     instead of the robot test, one frame per tick of one pass;\n"
            "                     - reads it from standard input\n"
+           "  --layout FILE      draw the robots and stations of this layout instead of\n"
+           "                     the row; ROBOT.AXIS=VALUE (TM.R1=1.0, EFEM.X=-0.4) and\n"
+           "                     NAME.waferN=true set its robots and stations, in the\n"
+           "                     readouts' units; control names act on its first robot\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -146,6 +160,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--script")) {
             o.script = value("--script");
             if (o.script.empty()) throw Error("the script file name is empty");
+        } else if (is("--layout")) {
+            o.layout = value("--layout");
+            if (o.layout.empty()) throw Error("the layout file name is empty");
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);

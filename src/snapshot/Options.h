@@ -1,9 +1,11 @@
 #pragma once
 // The snapshot tool's command line: control settings as NAME=VALUE with the viewer's control
 // names, the output and the picture size. Parsing draws nothing and touches no file.
+#include "script/Script.h"
 #include "snapshot/Image.h"
 #include "state/Controls.h"
 #include "state/PanelLayout.h"
+#include "state/Settings.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ inline constexpr int kMaxSide = 8192;
 
 struct Options {
     ControlValues controls = ControlValues::defaults();
+    std::vector<Setting> settings; // the NAME=VALUE settings `controls` holds, in order
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string output;      // -o: one picture
@@ -25,6 +28,8 @@ struct Options {
     std::string format;      // --format: the video's format when its name has no extension
     bool quiet = false;      // --quiet: no progress bar
     std::string script;      // --script: a motion script played for the sequence
+    std::string layout;      // --layout: the user's robots and stations instead of the row
+    std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
     bool help = false;
 };
 

@@ -17,10 +17,12 @@ bool alwaysBound() { return true; } // the offscreen context stays current
 
 } // namespace
 
-Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl) {
+Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl,
+                  const layout::Equipment* equipment) {
     OffscreenContext context(width, height);
     NativeGl native;
     HeadlessView view(gl ? *gl : native, alwaysBound);
+    view.useLayout(equipment);
     view.open(controls, {}, width, height);
     return context.read();
 }
@@ -37,10 +39,11 @@ TickSource robotTestTicks() {
             }};
 }
 
-TickSource scriptTicks(const script::Script& script) {
+TickSource scriptTicks(const script::Script& script, layout::Equipment* equipment) {
     auto player = std::make_shared<script::ScriptPlayer>(script);
-    return {script.ticks(), [player](ViewState&, PanelControls& c) { player->start(c); },
-            [player](ViewState&, PanelControls& c) { player->tick(c); }};
+    return {script.ticks(),
+            [player, equipment](ViewState&, PanelControls& c) { player->start(c, equipment); },
+            [player, equipment](ViewState&, PanelControls& c) { player->tick(c, equipment); }};
 }
 
 void renderSequence(const ControlValues& start, int width, int height,
@@ -49,18 +52,25 @@ void renderSequence(const ControlValues& start, int width, int height,
 }
 
 void renderTicks(const ControlValues& start, int width, int height, const TickSource& source,
-                 const std::function<void(int tick, const Image&)>& sink) {
+                 const std::function<void(int tick, const Image&)>& sink,
+                 const layout::Equipment* equipment) {
     OffscreenContext context(width, height);
     NativeGl gl;
     HeadlessView view(gl, alwaysBound);
+    view.useLayout(equipment);
+    const auto revision = [&] { return equipment ? equipment->revision() : 0u; };
     view.open(start, {}, width, height);
     // Each change is answered as the window answers it; what shows after a tick is the
-    // picture the window ends it with, drawn once. A tick without a change leaves it as it was.
+    // picture the window ends it with, drawn once. A tick without a change leaves it as it was;
+    // robots and stations the panel does not show draw when they changed.
     view.setDeferred(true);
     source.start(view.state(), view.controls());
+    view.redraw();
     view.flush();
     for (int tick = 0; tick < source.ticks; ++tick) {
+        const unsigned before = revision();
         source.tick(view.state(), view.controls());
+        if (revision() != before) view.redraw();
         view.flush();
         sink(tick, context.read());
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Pictures of the viewer's scene drawn offscreen by the viewer's own drawing core.
+#include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "script/Script.h"
 #include "snapshot/Image.h"
@@ -15,7 +16,9 @@ namespace kelvane::snapshot {
 
 // One frame of the scene as the controls set it, as the viewer's window would show it; drawn
 // through `gl` when given (it must call the offscreen GL), else straight through it.
-Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl = nullptr);
+// With `equipment`, the layout's scene instead of the row or grid.
+Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl = nullptr,
+                  const layout::Equipment* equipment = nullptr);
 
 inline constexpr int kSequenceFrames = 88; // one cycle of the robot test: 8 phases of 11 ticks
 
@@ -29,12 +32,15 @@ struct TickSource {
 // One cycle of the robot test.
 TickSource robotTestTicks();
 // One pass of a script (a looping one too).
-TickSource scriptTicks(const script::Script& script);
+TickSource scriptTicks(const script::Script& script, layout::Equipment* equipment = nullptr);
 
 // The source played from these controls, one frame after each tick, as the window shows it
 // then; each frame goes to `sink` with its tick number from 0, as soon as it is drawn.
+// With `equipment` (which the source may move), the layout's scene: a tick that changes only a
+// robot the panel does not show draws a frame too.
 void renderTicks(const ControlValues& controls, int width, int height, const TickSource& source,
-                 const std::function<void(int tick, const Image&)>& sink);
+                 const std::function<void(int tick, const Image&)>& sink,
+                 const layout::Equipment* equipment = nullptr);
 
 // The robot test run from these controls, one frame after each tick of one cycle; each frame
 // goes to `sink` with its tick number 0 to 87.

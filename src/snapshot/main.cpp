@@ -1,5 +1,9 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+#include "layout/Framing.h"
+#include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptPlayer.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,17 +67,68 @@ ScriptInput readScript(const std::string& path) {
                 kelvane::quoted(script) + "; choose another output");
 }
 
+// What the tool draws: the settings, and the layout with the script that plays on it, if any.
+struct Input {
+    std::optional<kelvane::script::Script> script;
+    std::optional<std::pair<dev_t, ino_t>> scriptFile; // a regular file, which no output may be
+    std::unique_ptr<kelvane::layout::Equipment> equipment;
+    kelvane::ControlValues controls;
+};
+
+// The script of --script and the layout of --layout or, without it, the one the script names
+// (relative to the script's folder). A layout's start comes first, then the settings given.
+Input load(const Options& options) {
+    namespace script = kelvane::script;
+    Input in;
+    std::string layoutPath = options.layout;
+    if (!options.script.empty()) {
+        ScriptInput loaded = readScript(options.script);
+        in.script = std::move(loaded.script);
+        in.scriptFile = loaded.file;
+        if (layoutPath.empty() && !in.script->layout.empty())
+            layoutPath =
+                in.script->layout.front() == '/'
+                    ? in.script->layout
+                    : (std::filesystem::path(options.script).parent_path() / in.script->layout)
+                          .string();
+    }
+    in.controls = options.controls;
+    if (layoutPath.empty()) {
+        if (in.script)
+            if (auto problem = script::checkEquipment(*in.script, nullptr, options.script))
+                throw Error(*problem);
+        return in;
+    }
+    auto layout = script::loadLayout(layoutPath);
+    if (auto* error = std::get_if<std::string>(&layout)) throw Error(*error);
+    in.equipment =
+        std::make_unique<kelvane::layout::Equipment>(std::get<kelvane::layout::Layout>(layout));
+    if (in.script)
+        if (auto problem =
+                script::checkEquipment(*in.script, &in.equipment->layout(), options.script))
+            throw Error(*problem);
+    // The settings given win over the layout's start; the camera frames it with their tilt
+    // and turn.
+    kelvane::ControlSet panel;
+    kelvane::applySettings(panel, options.settings);
+    kelvane::layout::startLayout(*in.equipment, panel, options.width, options.height);
+    kelvane::applySettings(panel, options.settings);
+    for (const script::EquipmentValue& e : options.equipment) {
+        if (auto problem = script::equipmentProblem(e.key, &in.equipment->layout()))
+            throw Error(*problem);
+        script::applyEquipment(e, panel, *in.equipment);
+    }
+    in.controls = panel.values;
+    return in;
+}
+
 // The robot test's cycle, or one pass of a script, into PNG files or a video, with a progress
 // bar on a terminal. The output is opened first, so one that cannot be written fails before any
 // drawing, and it changes only once every frame is written. No output may be the script.
-void exportTicks(const Options& options) {
+void exportTicks(const Options& options, Input& in) {
     TickSource source = robotTestTicks();
-    std::optional<std::pair<dev_t, ino_t>> input;
-    if (!options.script.empty()) {
-        ScriptInput loaded = readScript(options.script);
-        input = loaded.file;
-        source = scriptTicks(loaded.script);
-    }
+    if (in.script) source = scriptTicks(*in.script, in.equipment.get());
+    const std::optional<std::pair<dev_t, ino_t>>& input = in.scriptFile;
     std::unique_ptr<FrameSink> sink;
     if (!options.video.empty()) {
         if (input && outputIs(options.video, input->first, input->second))
@@ -86,11 +142,13 @@ void exportTicks(const Options& options) {
         sink = std::move(frames);
     }
     Progress progress(stderr, progressWanted(options.quiet), source.ticks);
-    renderTicks(options.controls, options.width, options.height, source,
-                [&](int tick, const Image& image) {
-                    sink->write(image);
-                    progress.update(tick + 1);
-                });
+    renderTicks(
+        in.controls, options.width, options.height, source,
+        [&](int tick, const Image& image) {
+            sink->write(image);
+            progress.update(tick + 1);
+        },
+        in.equipment.get());
     sink->finish();
     progress.finish();
 }
@@ -107,11 +165,13 @@ int main(int argc, char* argv[]) {
             print(usage());
             return 0;
         }
+        Input in = load(options);
         if (!options.sequenceDir.empty() || !options.video.empty()) {
-            exportTicks(options);
+            exportTicks(options, in);
         } else {
             OutputFile out(options.output);
-            out.commit(encodePng(renderFrame(options.controls, options.width, options.height)));
+            out.commit(encodePng(renderFrame(in.controls, options.width, options.height, nullptr,
+                                             in.equipment.get())));
         }
         return 0;
     } catch (const Error& e) {

@@ -95,7 +95,7 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
         {"steps: []\n", "s.yaml:1:8: no steps: expected a list of at least one step"},
         {"steps:\n", "s.yaml:2:1: no steps"},
         {"steps: 3\n", "s.yaml:1:8: expected a list of steps, got '3'"},
-        {"stepz: []\n", "s.yaml:1:1: unknown key 'stepz': expected settings, steps or loop; "
+        {"stepz: []\n", "s.yaml:1:1: unknown key 'stepz': expected layout, settings, steps or loop; "
                         "did you mean 'steps'?"},
         {"steps: [wait: 1]\nsteps: []\n", "s.yaml:2:1: duplicate key 'steps'"},
         {"steps: [{wait: 1}]\n---\nsteps: []\n",

@@ -95,6 +95,36 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
 
+// A layout in the window and in the tool: the same robots, stations and camera start.
+TEST(SnapshotAgainstWindow, ALayoutDrawsTheSamePicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qtWarnings().clear();
+    for (const char* name : {"cluster", "front-end"}) {
+        SCOPED_TRACE(name);
+        const QString layout = QStringLiteral(KELVANE_EXAMPLES_DIR "/%1.yaml").arg(name);
+        TForm1 form;
+        ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+        ASSERT_TRUE(showAndSettle(form));
+        ASSERT_TRUE(form.openLayout(layout));
+        ASSERT_EQ(applySettings(form.controls(), {"Chk_DrawText=0"}), "");
+        form.DrawScene();
+        const QImage window = grabView(form);
+        form.close();
+
+        const QString file = dir.filePath(QString::fromLatin1(name) + ".png");
+        ASSERT_TRUE(runSnapshot({QStringLiteral("--layout"), layout, QStringLiteral("-o"), file,
+                                 QStringLiteral("Chk_DrawText=0")}));
+        const QImage tool = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(tool.size(), window.size());
+        const PixelDiff diff = compare(tool, window);
+        std::printf("snapshot against window, layout %s: %s\n", name, diff.describe().c_str());
+        EXPECT_TRUE(diff.matches()) << diff.describe();
+        if (!diff.matches()) window.save(QString::fromLatin1(name) + ".window.png");
+    }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
 // The tool's robot-test frames against the window running the test tick by tick.
 TEST(SnapshotAgainstWindow, SequenceFollowsTheRobotTest) {
     QTemporaryDir dir;

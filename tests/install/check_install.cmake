@@ -11,7 +11,9 @@ endif()
 
 set(desktop "${PREFIX}/share/applications/kelvane.desktop")
 foreach(f bin/kelvane bin/kelvane-snapshot share/applications/kelvane.desktop
-          share/kelvane/examples/pick-and-place.yaml share/kelvane/examples/robot-test.yaml)
+          share/kelvane/examples/pick-and-place.yaml share/kelvane/examples/robot-test.yaml
+          share/kelvane/examples/cluster.yaml share/kelvane/examples/cluster-transfer.yaml
+          share/kelvane/examples/front-end.yaml share/kelvane/examples/front-end-transfer.yaml)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -1,0 +1,78 @@
+#pragma once
+// The user's equipment: robots standing where they stand, each with its own axes, and the
+// stations they carry wafers between. Plain records, read from a layout file by the script
+// library and turned into a scene; nothing here draws.
+//
+// Places are floor x, y in scene units (a floor tile is 0.5); floor y is GL z. Directions are
+// degrees in the floor plane, 0 along +y and 90 along +x: the sense in which T turns a robot.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvane::layout {
+
+enum class RobotModel { SingleScara, DualScara, FrogLeg };
+enum class StationKind { Chamber, LoadLock, LoadPort, Aligner, Buffer };
+
+inline constexpr std::array<const char*, 3> kModelNames = {"single-scara", "dual-scara",
+                                                           "frog-leg"};
+inline constexpr std::array<const char*, 5> kKindNames = {"chamber", "load-lock", "load-port",
+                                                          "aligner", "buffer"};
+
+// A robot's axes as the panel's track bars hold them (R1 and R2 in 0.01, Z and X in 0.001,
+// T in 0.1 readout units), so they go to and from the bars without rounding.
+struct Axes {
+    int R1 = 0, R2 = 0, Z = 0, T = 0, X = 0;
+    bool wafer1 = false, wafer2 = false;
+    bool operator==(const Axes&) const = default;
+};
+
+struct Robot {
+    std::string name;
+    RobotModel model = RobotModel::SingleScara;
+    float x = 0.0f, y = 0.0f;
+    float heading = 0.0f; // the direction of T = 0; X travels at right angles to it
+    Axes axes;            // at the start
+};
+
+struct Station {
+    std::string name;
+    StationKind kind = StationKind::Chamber;
+    float x = 0.0f, y = 0.0f; // centre of a resting wafer
+    float heading = 0.0f;     // the direction its opening faces
+    float height = 0.30f;     // the lowest wafer rest above the floor
+    int slotCount = 1;          // rests stacked upward, `pitch` apart
+    float pitch = 0.01f;
+    std::vector<bool> wafers; // one per slot, from the lowest
+};
+
+struct Layout {
+    std::string title;
+    bool floor = true;
+    std::vector<Robot> robots;
+    std::vector<Station> stations;
+};
+
+// The floor's half extent: every robot and station stands within it.
+inline constexpr float kFloorHalf = 7.75f;
+// Limits that keep a file's cost bounded.
+inline constexpr int kMaxRobots = 16;
+inline constexpr int kMaxStations = 64;
+inline constexpr int kMaxSlots = 30;
+inline constexpr std::size_t kMaxNameLength = 32;
+
+// A station's outline on the floor around its wafer centre: `front` toward its opening,
+// `back` away from it, `half` to either side (scene units).
+struct Footprint {
+    float front, back, half;
+};
+Footprint footprint(StationKind kind);
+
+// Whether two stations' outlines overlap (touching is allowed).
+bool overlaps(const Station& a, const Station& b);
+
+// The direction from (x, y) toward (tx, ty), in the layout's sense of degrees.
+float directionTo(float x, float y, float tx, float ty);
+
+} // namespace kelvane::layout

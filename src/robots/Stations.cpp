@@ -1,0 +1,172 @@
+#include "robots/Stations.h"
+
+#include "robots/Parts.h"
+
+#include <algorithm>
+
+namespace kelvane {
+namespace {
+
+using layout::Station;
+using layout::StationKind;
+using robot_parts::kWaferRadius;
+using robot_parts::kWaferThickness;
+
+constexpr float kRestRadius = 0.03f; // the pin stage a wafer lies on
+constexpr float kHousingAbove = 0.08f;
+constexpr float kLedge = 0.02f; // slot ledges reach this far in from their wall
+constexpr float kLedgeThickness = 0.002f;
+constexpr float kChuckRadius = 0.02f;
+constexpr float kLeg = 0.012f;           // side of a stand's square legs
+constexpr float kPlateThickness = 0.01f; // of a stand's top
+constexpr float kChuckThickness = 0.015f;
+
+class Builder {
+  public:
+    Builder(Renderer& r, DrawObj& obj) : part_(r, obj), obj_(obj) {}
+
+    // A box spanning heights [bottom, top] over (x, z); nothing when it has no height.
+    void block(float x, float z, float sx, float sz, float bottom, float top) {
+        if (top <= bottom) return;
+        part_.box(x, z, (bottom + top) * 0.5f, sx, sz, top - bottom, 0.0f);
+    }
+
+    // A wall across z = at, from x0 to x1, with the slit [slitLow, slitHigh] in its middle
+    // when `slit` is set.
+    void wall(float at, float x0, float x1, float bottom, float top, bool slit, float slitLow,
+              float slitHigh) {
+        const float t = kWallThickness;
+        if (!slit) {
+            block((x0 + x1) * 0.5f, at, x1 - x0, t, bottom, top);
+            return;
+        }
+        const float h = kSlitWidth * 0.5f;
+        block((x0 - h) * 0.5f, at, -h - x0, t, bottom, top); // jambs
+        block((x1 + h) * 0.5f, at, x1 - h, t, bottom, top);
+        block(0.0f, at, kSlitWidth, t, bottom, slitLow); // sill
+        block(0.0f, at, kSlitWidth, t, slitHigh, top);   // lintel
+    }
+
+    // Walls around the rest, open at the top so the wafer inside shows; a slit in the front
+    // (toward +z) and, for a load lock, in the back too.
+    void housing(const layout::Footprint& f, float height, bool slitBack) {
+        const float t = kWallThickness;
+        const float base = std::max(height - kSlitBelow - 0.02f, 0.0f);
+        const float top = height + kHousingAbove;
+        const float low = std::max(height - kSlitBelow, base), high = height + kSlitAbove;
+        stand(f, base);
+        wall(f.front - t * 0.5f, -f.half, f.half, base, top, true, low, high);
+        wall(-f.back + t * 0.5f, -f.half, f.half, base, top, slitBack, low, high);
+        const float inner = f.front + f.back - 2 * t;
+        const float mid = (f.front - f.back) * 0.5f;
+        block(-f.half + t * 0.5f, mid, t, inner, base, top);
+        block(f.half - t * 0.5f, mid, t, inner, base, top);
+        rest(base, height);
+    }
+
+    // A plate under the station's whole outline, its top at `top`, on four legs.
+    void stand(const layout::Footprint& f, float top) {
+        const float plate = std::min(kPlateThickness, top);
+        const float mid = (f.front - f.back) * 0.5f, depth = f.front + f.back;
+        block(0.0f, mid, 2 * f.half, depth, top - plate, top);
+        for (const float x : {-f.half + kLeg * 0.5f, f.half - kLeg * 0.5f})
+            for (const float z : {f.front - kLeg * 0.5f, -f.back + kLeg * 0.5f})
+                block(x, z, kLeg, kLeg, 0.0f, top - plate);
+    }
+
+    void rest(float base, float height) { post(base, kRestRadius, height - base); }
+
+    // An upright cylinder on the station's centre.
+    void post(float base, float radius, float height) {
+        if (height > 0.0f) part_.cylinder(0.0f, 0.0f, base, radius, height, body_);
+    }
+
+    // Ledges on both sides for each slot, their tops at the slot's level.
+    void ledges(const Station& s, float inner) {
+        for (int k = 0; k < s.slotCount; ++k) {
+            const float level = s.height + k * s.pitch;
+            for (const float side : {-1.0f, 1.0f})
+                block(side * (inner - kLedge * 0.5f), 0.0f, kLedge, 2 * kWaferRadius,
+                      level - kLedgeThickness, level);
+        }
+    }
+
+    void wafers(const Station& s) {
+        for (int k = 0; k < s.slotCount; ++k)
+            if (s.wafers[static_cast<std::size_t>(k)])
+                part_.cylinder(0.0f, 0.0f, s.height + k * s.pitch, kWaferRadius, kWaferThickness,
+                               obj_.WaferColor);
+        obj_.FillColor = body_;
+    }
+
+  private:
+    robot_parts::Parts part_;
+    DrawObj& obj_;
+    ColorValue body_ = obj_.FillColor;
+};
+
+float stackTop(const Station& s) { return s.height + (s.slotCount - 1) * s.pitch + kSlitAbove; }
+
+} // namespace
+
+void Renderer::DrawStations(const Scene& scene) {
+    DrawObj o;
+    o.Resolution = scene.Style.Resolution;
+    o.DrawFill = scene.Style.Fill;
+    o.DrawFrame = scene.Style.Frame;
+    o.FrameColor = scene.Style.FrameColor;
+    o.Alpha = scene.Style.Alpha;
+    for (const StationRecord& s : scene.Stations) {
+        o.FillColor = s.BodyColor;
+        o.WaferColor = s.WaferColor;
+        DrawStation(*this, s.Station, o);
+    }
+}
+
+void DrawStation(Renderer& renderer, const Station& s, DrawObj obj) {
+    GlApi& gl = renderer.gl();
+    gl.pushMatrix();
+    gl.translatef(s.x, 0.0f, s.y);
+    gl.rotatef(s.heading, 0.0f, 1.0f, 0.0f);
+
+    Builder b(renderer, obj);
+    const layout::Footprint f = layout::footprint(s.kind);
+    const float t = kWallThickness;
+    switch (s.kind) {
+    case StationKind::Chamber: b.housing(f, s.height, false); break;
+    case StationKind::LoadLock: b.housing(f, s.height, true); break;
+    case StationKind::LoadPort: {
+        // A carrier open toward the robot, on a stand.
+        const float bottom = std::max(s.height - kSlitBelow - t, 0.0f);
+        const float top = stackTop(s);
+        const float depth = f.front + f.back, mid = (f.front - f.back) * 0.5f;
+        b.stand(f, bottom);
+        b.block(0.0f, -f.back + t * 0.5f, 2 * f.half, t, bottom, top + t);
+        b.block(-f.half + t * 0.5f, mid, t, depth, bottom, top + t);
+        b.block(f.half - t * 0.5f, mid, t, depth, bottom, top + t);
+        b.block(0.0f, mid, 2 * f.half, depth, top, top + t);
+        b.ledges(s, f.half - t);
+        break;
+    }
+    case StationKind::Aligner: {
+        const float chuck = std::min(kChuckThickness, s.height);
+        b.rest(0.0f, s.height - chuck); // the pedestal
+        b.post(s.height - chuck, kChuckRadius, chuck);
+        break;
+    }
+    case StationKind::Buffer: {
+        // Two posts joined at the top, a ledge pair for each slot; open front and back.
+        const float top = stackTop(s);
+        const float depth = f.front + f.back;
+        b.block(-f.half + t * 0.5f, 0.0f, t, depth, 0.0f, top);
+        b.block(f.half - t * 0.5f, 0.0f, t, depth, 0.0f, top);
+        b.block(0.0f, 0.0f, 2 * f.half, depth, top, top + t);
+        b.ledges(s, f.half - t);
+        break;
+    }
+    }
+    b.wafers(s);
+    gl.popMatrix();
+}
+
+} // namespace kelvane

@@ -1,0 +1,21 @@
+#pragma once
+// The stations of a layout, built from the core's primitives: a chamber and a load lock as a
+// housing with a slit toward the robot and a wafer rest inside, a load port as a carrier with
+// its slots on a stand, an aligner as a pedestal with a chuck, a buffer as an open rack.
+// Each station stands at its wafer centre, its opening turned to its heading.
+#include "layout/Layout.h"
+#include "render/Renderer.h"
+
+namespace kelvane {
+
+// Slit of a housing, and the clearance of a carrier or rack above its top slot.
+inline constexpr float kSlitWidth = 0.12f;
+inline constexpr float kSlitBelow = 0.02f; // below the rest: room for the hand under a wafer
+inline constexpr float kSlitAbove = 0.05f;
+inline constexpr float kWallThickness = 0.01f;
+
+// Draws the station with `obj`'s style: FillColor for its body (the Chamber colour),
+// WaferColor for resting wafers, and the frame's fill, frame, colours, Alpha and Resolution.
+void DrawStation(Renderer& renderer, const layout::Station& station, DrawObj obj);
+
+} // namespace kelvane
