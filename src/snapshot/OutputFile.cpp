@@ -164,6 +164,8 @@ std::string stagingError(const std::string& shown, const std::string& folder, in
     return systemError("write", shown, err);
 }
 
+} // namespace
+
 // /dev/stdout and its kin name a descriptor the process already holds (which may be a pipe
 // with no path at all): they are written through that descriptor.
 std::optional<int> descriptorAlias(const std::string& path) {
@@ -179,6 +181,8 @@ std::optional<int> descriptorAlias(const std::string& path) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 struct Target {
     std::string path;

@@ -73,6 +73,11 @@ class OutputFile {
     int streamRegistered_ = -1;
 };
 
+// The descriptor that /dev/stdout ("-" too), /dev/stderr, /dev/fd/N or /proc/self/fd/N names,
+// which the process holds already; opening such a name again would open a FIFO anew (and wait
+// for a writer) or truncate a file.
+std::optional<int> descriptorAlias(const std::string& path);
+
 // Whether writing to `path` would change this file (through links and descriptors too).
 bool outputIs(const std::string& path, dev_t device, ino_t inode);
 

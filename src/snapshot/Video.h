@@ -1,12 +1,13 @@
 #pragma once
 // Video files of the viewer's frames, encoded with FFmpeg's libraries at a fixed frame rate.
-// The file's extension chooses the format:
+// The file's extension chooses the format, unless the caller names one (for "-" or a pipe):
 //   .mp4   H.264 (libx264) in MP4, 4:2:0. H.264 in 4:2:0 needs even sides, so an odd width or
 //          height gets one more column or row that repeats the edge (681x304 becomes 682x304);
 //          the picture is never scaled.
 //   .webm  VP9 (libvpx) in WebM, 4:2:0, at the exact size.
 //   .gif   an endlessly looping GIF at the exact size, each frame with its own 256 colours
 //          chosen from the frame (median cut), without dithering.
+// MP4 and WebM frames hold at most kMaxVideoMacroblocks blocks of 16x16 (see videoSizeProblem).
 // The video goes to a temporary file beside the target and is renamed over it by finish();
 // a writer destroyed before that, or a failure, leaves no file behind. A stream (a pipe,
 // standard output, a device) is written as it comes; an MP4 there is fragmented.

@@ -47,9 +47,12 @@ struct ScriptInput {
 };
 
 ScriptInput readScript(const std::string& path) {
-    const bool standardInput = path == "-";
-    const std::string shown = standardInput ? "standard input" : path;
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Standard input and /dev/fd/N are read through the descriptor the process holds.
+    const int held =
+        path == "-" || path == "/dev/stdin" ? STDIN_FILENO : descriptorAlias(path).value_or(-1);
+    const bool standardInput = held >= 0;
+    const std::string shown = path == "-" ? "standard input" : path;
+    const int fd = standardInput ? held : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(kelvane::escaped(shown) + ": cannot open the script: " + std::strerror(errno));
     ScriptInput input;
