@@ -104,11 +104,6 @@ ControlValues ControlValues::defaults() {
     return v;
 }
 
-int clampPosition(TrackBar t, int position) {
-    const TrackBarInfo& s = controlInfo(t);
-    return std::clamp(position, s.minimum, s.maximum);
-}
-
 std::optional<TrackBar> trackBarByName(std::string_view name) {
     return byName<TrackBar>(kTrackBars, name);
 }
