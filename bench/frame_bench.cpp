@@ -29,17 +29,17 @@ using namespace kelvane;
 
 namespace {
 
-using Scene = std::vector<std::string>; // NAME=VALUE settings from the start values
+using Settings = std::vector<std::string>; // NAME=VALUE settings from the start values
 
-Scene startScene() { return {}; }
+Settings startScene() { return {}; }
 
 // The 36-robot grid, finest circles, fill and frame lines and the floor.
-Scene heaviestScene() {
+Settings heaviestScene() {
     return {"Chk_RBT_MultiDraw=1", "Tkb_Resolution=100", "Chk_DrawFill=1", "Chk_DrawFrame=1",
             "Chk_DrawFloor=1"};
 }
 
-void nullFrame(benchmark::State& st, Scene scene) {
+void nullFrame(benchmark::State& st, Settings scene) {
     const auto controls = controlsFromSettings(scene);
     ViewState s;
     ReadControls(std::get<ControlValues>(controls), s);
@@ -69,11 +69,11 @@ void layoutNullFrame(benchmark::State& st) {
 }
 
 // Building the frame's scene list from the settings alone, as each frame does before drawing.
-void sceneBuild(benchmark::State& st, Scene settings) {
+void sceneBuild(benchmark::State& st, Settings settings) {
     const auto controls = controlsFromSettings(settings);
     ViewState s;
     ReadControls(std::get<ControlValues>(controls), s);
-    kelvane::Scene scene;
+    Scene scene;
     for (auto _ : st) {
         BuildScene(s, scene);
         benchmark::DoNotOptimize(scene.Robots.data());
@@ -84,7 +84,7 @@ void sceneBuild(benchmark::State& st, Scene settings) {
 #ifdef KELVANE_WITH_WINDOW
 TForm1* g_form = nullptr;
 
-void windowFrame(benchmark::State& st, Scene scene) {
+void windowFrame(benchmark::State& st, Settings scene) {
     if (!g_form) {
         st.SkipWithError("no display");
         return;
@@ -139,13 +139,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // The heaviest frame split by what it draws, to see where the time goes.
-Scene heaviestFillOnly() {
-    Scene s = heaviestScene();
+Settings heaviestFillOnly() {
+    Settings s = heaviestScene();
     s.push_back("Chk_DrawFrame=0");
     return s;
 }
-Scene heaviestLinesOnly() {
-    Scene s = heaviestScene();
+Settings heaviestLinesOnly() {
+    Settings s = heaviestScene();
     s.push_back("Chk_DrawFill=0");
     return s;
 }

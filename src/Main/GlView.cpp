@@ -101,7 +101,8 @@ bool GlView::makeCurrent() { return context_ && stillThere() && context_->makeCu
 
 void GlView::present() {
     // Swapping a window that is not on screen is undefined; the frame is simply not shown.
-    if (context_ && isExposed() && stillThere()) context_->swapBuffers(this);
+    // makeCurrent asked the X server for this frame, and no event has been handled since.
+    if (context_ && isExposed() && !gone_) context_->swapBuffers(this);
 }
 
 void GlView::release() {

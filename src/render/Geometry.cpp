@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace kelvane {
-namespace {} // namespace
 
 void PolarToXY(float& p, float& q, float radius, float angle) {
     const double a = radians(angle);
@@ -29,8 +28,6 @@ void Renderer::VertexPair(float x, float z, float y, float d1, float d2) {
 void Renderer::DrawPlane(DrawObj obj) {
     gl_.pushMatrix();
     gl_.translatef(obj.PosX, 0.0f, obj.PosZ);
-    obj.PosX = 0.0f;
-    obj.PosZ = 0.0f;
     gl_.rotatef(obj.RotY, 0.0f, 1.0f, 0.0f);
 
     const float hx = obj.SizeX * 0.5f;
@@ -59,8 +56,6 @@ void Renderer::DrawPlane(DrawObj obj) {
 void Renderer::DrawBox(DrawObj obj) {
     gl_.pushMatrix();
     gl_.translatef(obj.PosX, 0.0f, obj.PosZ);
-    obj.PosX = 0.0f;
-    obj.PosZ = 0.0f;
     gl_.rotatef(obj.RotY, 0.0f, 1.0f, 0.0f);
 
     const float hx = obj.SizeX * 0.5f;

@@ -162,7 +162,7 @@ class Reader {
                 "a text of at most " + std::to_string(textFieldInfo().maxLength) + " characters";
             if (!labelTextFromUtf8(scalar(value, key, name, expected), s.text))
                 throw problemAt(value, "text too long for " + name + ": expected " + expected);
-            s.control = std::monostate{};
+            s.control = TextField{};
         } else {
             throw unknownControl(key, name, controlNames());
         }

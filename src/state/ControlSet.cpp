@@ -63,7 +63,7 @@ void ControlSet::setText(const std::string& labelText) {
     const std::string text = labelText.substr(0, textFieldInfo().maxLength);
     if (values.textData == text) return;
     values.textData = text;
-    changed(std::monostate{});
+    changed(TextField{});
 }
 
 } // namespace kelvane

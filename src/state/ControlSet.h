@@ -24,8 +24,13 @@ class PanelControls {
     virtual void setText(const std::string& labelText) = 0;
 };
 
-// One control of any kind; the edit field is std::monostate.
-using ControlId = std::variant<std::monostate, TrackBar, CheckBox, Swatch, ListBox>;
+// The label's edit field, the one control of its kind.
+struct TextField {
+    bool operator==(const TextField&) const = default;
+};
+
+// One control of any kind.
+using ControlId = std::variant<TextField, TrackBar, CheckBox, Swatch, ListBox>;
 
 // The panel's controls without widgets: track bars clamp to their ranges, a change that
 // leaves a value as it was does nothing, and switching the projection gives the zoom bar its

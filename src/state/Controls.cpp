@@ -56,6 +56,15 @@ const GroupInfo kGroups[kGroupCount] = {
 };
 // clang-format on
 
+#define KELVANE_START_IN_RANGE(id, caption, minimum, maximum, start, ...)                         \
+    static_assert((minimum) <= (start) && (start) <= (maximum), "Tkb_" #id ": start out of range");
+KELVANE_TRACK_BARS(KELVANE_START_IN_RANGE)
+#undef KELVANE_START_IN_RANGE
+#define KELVANE_LIST_START_IN_RANGE(id, caption, item0, item1, item2, start, ...)                  \
+    static_assert(0 <= (start) && (start) < 3, "Cmb_" #id ": start out of range");
+KELVANE_LISTS(KELVANE_LIST_START_IN_RANGE)
+#undef KELVANE_LIST_START_IN_RANGE
+
 static_assert(std::size(kTrackBars) == kTrackBarCount);
 static_assert(std::size(kCheckBoxes) == kCheckBoxCount);
 static_assert(std::size(kSwatches) == kSwatchCount);
@@ -93,11 +102,6 @@ ControlValues ControlValues::defaults() {
         v.item[i] = kLists[i].start;
     v.textData = kTextField.start;
     return v;
-}
-
-int clampPosition(TrackBar t, int position) {
-    const TrackBarInfo& s = controlInfo(t);
-    return std::clamp(position, s.minimum, s.maximum);
 }
 
 std::optional<TrackBar> trackBarByName(std::string_view name) {

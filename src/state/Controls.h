@@ -251,9 +251,6 @@ struct ControlValues {
     static ControlValues defaults();
 };
 
-// A track bar's clamp of any requested position into its range.
-int clampPosition(TrackBar t, int position);
-
 // The label byte for one character of the edit field: printable ASCII stands for itself; any
 // other character still takes its slot, as a byte that no glyph draws (never a stand-in such
 // as '?').

@@ -129,7 +129,7 @@ std::variant<Setting, std::string> parseSetting(std::string_view arg) {
         if (!labelTextFromUtf8(value, s.text))
             return malformed("UTF-8 text of at most " + std::to_string(textFieldInfo().maxLength) +
                              " characters");
-        s.control = std::monostate{};
+        s.control = TextField{};
     } else {
         return "unknown control " + quoted(name) + "; the valid names are:\n" + settingNames();
     }
@@ -144,7 +144,7 @@ void applySetting(PanelControls& controls, const Setting& s) {
         void operator()(CheckBox b) const { c.setChecked(b, s.number != 0); }
         void operator()(Swatch w) const { c.setColor(w, static_cast<ColorValue>(s.number)); }
         void operator()(ListBox l) const { c.setItem(l, s.number); }
-        void operator()(std::monostate) const { c.setText(s.text); }
+        void operator()(TextField) const { c.setText(s.text); }
     };
     std::visit(Apply{controls, s}, s.control);
 }
@@ -194,7 +194,7 @@ std::string settingText(const ControlValues& v, const ControlId& control) {
             const int i = v[l];
             return controlInfo(l).name + ("=" + std::string(i >= 0 ? controlInfo(l).items[i] : ""));
         }
-        std::string operator()(std::monostate) const {
+        std::string operator()(TextField) const {
             // The label's 8-bit characters: printable ASCII, and 0x7F for a gap.
             std::string text;
             for (const char ch : v.textData)
@@ -215,7 +215,7 @@ std::vector<std::string> settingTexts(const ControlValues& values, const Control
         ids.push_back(static_cast<Swatch>(i));
     for (std::size_t i = 0; i < kListCount; ++i)
         ids.push_back(static_cast<ListBox>(i));
-    ids.push_back(std::monostate{});
+    ids.push_back(TextField{});
     std::vector<std::string> out;
     for (const ControlId& id : ids) {
         std::string text = settingText(values, id);

@@ -330,7 +330,7 @@ std::string Page::stateJson() const {
     for (bool on : enabled.list)
         j.value(on);
     j.close(']');
-    const std::string text = settingText(v, std::monostate{});
+    const std::string text = settingText(v, TextField{});
     j.field("text", std::string_view(text).substr(text.find('=') + 1));
     j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);

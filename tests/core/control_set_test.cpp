@@ -37,7 +37,7 @@ TEST_F(Heard, OnlyARealChangeIsHeardAndPositionsStopAtTheRangeEnds) {
     EXPECT_EQ(controls.values.textData, std::string(20, 'x'));
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0], ControlId(TrackBar::X_Angle));
-    EXPECT_EQ(changes[1], ControlId(std::monostate{}));
+    EXPECT_EQ(changes[1], ControlId(TextField{}));
 }
 
 TEST_F(Heard, TheProjectionSwitchGivesTheZoomItsOtherRangeAndStart) {

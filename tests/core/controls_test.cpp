@@ -1,3 +1,4 @@
+#include "state/ControlSet.h"
 #include "state/Controls.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +123,14 @@ TEST(Controls, NamesRangesAndClamping) {
     EXPECT_EQ(checkBoxByName("Chk_RBT_R1_Wafer"), CheckBox::RBT_R1_Wafer);
     EXPECT_EQ(swatchByName("Shp_Color_RBT_Hand"), Swatch::Color_RBT_Hand);
     EXPECT_FALSE(trackBarByName("Tkb_Nothing").has_value());
-    EXPECT_EQ(clampPosition(TrackBar::X_Angle, 1000), 900);
-    EXPECT_EQ(clampPosition(TrackBar::Resolution, 0), 4);
-    EXPECT_EQ(clampPosition(TrackBar::RBT_R2Axis, -100), -20);
+    ControlSet panel;
+    const auto clamped = [&](TrackBar t, int position) {
+        panel.setPosition(t, position);
+        return panel.position(t);
+    };
+    EXPECT_EQ(clamped(TrackBar::X_Angle, 1000), 900);
+    EXPECT_EQ(clamped(TrackBar::Resolution, 0), 4);
+    EXPECT_EQ(clamped(TrackBar::RBT_R2Axis, -100), -20);
     // Every start position lies in its range.
     for (std::size_t i = 0; i < kTrackBarCount; ++i) {
         const auto& s = controlInfo(static_cast<TrackBar>(i));

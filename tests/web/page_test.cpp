@@ -168,7 +168,7 @@ TEST_F(PageFixture, EnablingFollowsTheWindowsRules) {
         {{"Chk_Light1=0"}, TrackBar::Light2_Diff, true},
         {{"Chk_Light2=0"}, TrackBar::Light2_Amb, false},
         {{"Chk_DrawText=0"}, TrackBar::TextWidth, false},
-        {{"Chk_DrawText=0"}, ControlId{std::monostate{}}, false},
+        {{"Chk_DrawText=0"}, ControlId{TextField{}}, false},
         {{"Chk_DrawText=0"}, ListBox::TextSize, false},
         {{"Chk_DrawText=0"}, CheckBox::TextDir_Lock, false},
         {{}, ListBox::TextDir, true},
