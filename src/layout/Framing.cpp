@@ -68,7 +68,9 @@ void frameLayout(const Layout& layout, ControlValues& controls, int width, int h
             std::max(distance, z2 + kMargin * std::max(std::fabs(x1) / tx, std::fabs(y2) / ty));
     }
     const auto set = [&](TrackBar t, double value, double scale) {
-        controls[t] = clampPosition(t, static_cast<int>(std::lround(value / scale)));
+        const TrackBarInfo& info = controlInfo(t);
+        controls[t] =
+            std::clamp(static_cast<int>(std::lround(value / scale)), info.minimum, info.maximum);
     };
     set(TrackBar::Zoom, kEye - distance, 0.01);
     set(TrackBar::X_Shift, -centre.x, 0.01);
