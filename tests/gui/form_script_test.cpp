@@ -173,7 +173,7 @@ TEST_F(ScriptForm, ADropAnywhereOnTheWindowPlaysOrSaysWhyNot) {
         messages.clear();
         drop(*m);
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Drop one script file")));
+        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Drop one script or layout file")));
         EXPECT_FALSE(form->scriptTimer().isActive());
     }
 }
