@@ -67,9 +67,16 @@ class SnapshotTool : public ::testing::Test {
     // Starts the tool in `dir` with DISPLAY and WAYLAND_DISPLAY unset; finish() waits for it.
     pid_t start(const std::vector<std::string>& args, const RunSetup& setup = {}) {
         std::vector<std::string> env;
+        // A name the setup gives replaces the inherited one (a program reads the first).
+        const auto overridden = [&](const std::string& kv) {
+            for (const std::string& own : setup.env)
+                if (kv.compare(0, kv.find('=') + 1, own, 0, own.find('=') + 1) == 0) return true;
+            return false;
+        };
         for (char** e = environ; *e; ++e) {
             const std::string kv = *e;
-            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+                !overridden(kv))
                 env.push_back(kv);
         }
         env.insert(env.end(), setup.env.begin(), setup.env.end());

@@ -5,6 +5,7 @@
 #include "snapshot/ToolRunner.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 
@@ -258,6 +259,11 @@ TEST_F(SnapshotGuard, AGlTracerInFrontOfMesaDrawsTheSamePicture) {
     ASSERT_EQ(r.status, 0) << r.err;
     RunSetup traced;
     traced.env = {std::string("LD_PRELOAD=") + KELVANE_GL_FORWARDER};
+    // Under AddressSanitizer the preloaded library comes before its runtime, which it allows
+    // only when told.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    traced.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                         (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
     r = run({"-o", "traced.png", "Chk_RBT_MultiDraw=1"}, traced);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(dir / "traced.png"), slurp(dir / "plain.png"));
