@@ -124,9 +124,6 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     }
     if (!layoutPath.isEmpty()) {
         // Never waits on the file: a FIFO or a device is refused, not read.
-        if (QFileInfo(layoutPath).exists() && !QFileInfo(layoutPath).isFile())
-            return fail(escaped(layoutPath.toLocal8Bit().toStdString()) +
-                        ": cannot open the layout: not a regular file");
         auto loaded = script::loadLayout(layoutPath.toLocal8Bit().toStdString());
         if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
         out.layout = std::get<layout::Layout>(std::move(loaded));

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -24,12 +23,7 @@ bool TForm1::groupShown(int group) const {
 
 bool TForm1::openLayout(const QString& fileName) {
     // Never waits on the file: a FIFO or a device is refused, not read.
-    const QFileInfo info(fileName);
-    auto loaded = info.exists() && !info.isFile()
-                      ? std::variant<layout::Layout, std::string>(
-                            escaped(QFile::encodeName(fileName).toStdString()) +
-                            ": cannot open the layout: not a regular file")
-                      : script::loadLayout(QFile::encodeName(fileName).toStdString());
+    auto loaded = script::loadLayout(QFile::encodeName(fileName).toStdString());
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         if (messageBox)
             messageBox(QStringLiteral("The layout cannot be opened:\n") +

@@ -32,11 +32,10 @@ bool carriesFiles(const QMimeData* mime) { return mime && mime->hasUrls(); }
 // Whether a file is meant as a layout: its YAML names robots at the top level. Only a regular
 // file is looked into (a FIFO would wait for a writer).
 bool isLayoutFile(const QByteArray& path) {
-    const QString file = QFile::decodeName(path);
-    QFile f(file);
-    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(script::kMaxLayoutBytes);
-    return head.startsWith("robots:") || head.contains("\nrobots:");
+    const auto file = script::readFile(path.toStdString(), script::kMaxLayoutBytes, "layout");
+    if (!file) return false;
+    const std::string& head = file->text;
+    return head.starts_with("robots:") || head.find("\nrobots:") != std::string::npos;
 }
 
 } // namespace

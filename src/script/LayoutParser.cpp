@@ -1,5 +1,6 @@
 #include "script/LayoutParser.h"
 
+#include "script/ScriptFile.h"
 #include "script/YamlSupport.h"
 #include "state/Messages.h"
 #include "state/Settings.h"
@@ -385,9 +386,9 @@ std::variant<Layout, std::string> parseLayout(std::string_view text, const std::
 }
 
 std::variant<Layout, std::string> loadLayout(const std::string& path) {
-    auto text = readLimited(path, kMaxLayoutBytes, "layout");
-    if (const auto* error = std::get_if<std::string>(&text)) return *error;
-    return parseLayout(std::get<FileText>(text).text, path);
+    const auto text = readFile(path, kMaxLayoutBytes, "layout");
+    if (!text) return text.error();
+    return parseLayout(text->text, path);
 }
 
 } // namespace kelvane::script

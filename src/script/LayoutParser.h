@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxTitleLength = 60; // characters
 std::variant<layout::Layout, std::string> parseLayout(std::string_view text,
                                                       const std::string& fileName);
 
-// Reads and parses the file; at most kMaxLayoutBytes are read.
+// Reads and parses the file, which must be a regular one (never waits on a FIFO); at most
+// kMaxLayoutBytes are read.
 std::variant<layout::Layout, std::string> loadLayout(const std::string& path);
 
 } // namespace kelvane::script

@@ -10,44 +10,71 @@
 #include <unistd.h>
 
 namespace kelvane::script {
+namespace {
 
-std::variant<Script, std::string> readScript(int fd, const std::string& name) {
-    // One byte beyond the limit is enough to know the script is too large.
-    std::string text(kMaxBytes + 1, '\0');
+// "a folder", "a named pipe (FIFO)" ... for what is no regular file; nullptr for one.
+const char* notAFile(int fd, Pipes pipes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return "something that cannot be examined";
+    if (S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (pipes == Pipes::Read) return nullptr;
+    if (S_ISFIFO(st.st_mode)) return "a named pipe (FIFO)";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+
+} // namespace
+
+Result<FileText> readText(int fd, const std::string& name, std::size_t maxBytes,
+                          const std::string& noun) {
+    FileText out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.regularFile = {st.st_dev, st.st_ino};
+    out.text.assign(maxBytes + 1, '\0');
     std::size_t size = 0;
-    while (size < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + size, text.size() - size);
+    while (size < out.text.size()) {
+        const ssize_t n = ::read(fd, out.text.data() + size, out.text.size() - size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return escaped(name) + ": cannot read the script: " + std::strerror(errno);
+        if (n < 0)
+            return fail(escaped(name) + ": cannot read the " + noun + ": " + std::strerror(errno));
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
     }
-    text.resize(size);
-    return parseScript(text, name);
+    out.text.resize(size);
+    return out;
+}
+
+Result<FileText> readFile(const std::string& path, std::size_t maxBytes, const std::string& noun,
+                          Pipes pipes) {
+    const int wait = pipes == Pipes::Refused ? O_NONBLOCK : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | wait);
+    if (fd < 0)
+        return fail(escaped(path) + ": cannot open the " + noun + ": " + std::strerror(errno));
+    if (const char* kind = notAFile(fd, pipes)) {
+        ::close(fd);
+        return fail(escaped(path) + ": cannot open the " + noun + ": it is " + kind +
+                    ", not a file");
+    }
+    auto text = readText(fd, path, maxBytes, noun);
+    ::close(fd);
+    return text;
+}
+
+std::variant<Script, std::string> readScript(int fd, const std::string& name) {
+    const auto text = readText(fd, name, kMaxBytes, "script");
+    if (!text) return text.error();
+    return parseScript(text->text, name);
+}
+
+std::variant<Script, std::string> loadScript(const std::string& path) {
+    const auto text = readFile(path, kMaxBytes, "script");
+    if (!text) return text.error();
+    return parseScript(text->text, path);
 }
 
 std::variant<Script, std::string> readScriptFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return escaped(path) + ": cannot open the script: " + std::strerror(errno);
-    struct stat st {};
-    const char* kind = nullptr;
-    if (::fstat(fd, &st) != 0)
-        kind = "something that cannot be examined";
-    else if (S_ISDIR(st.st_mode))
-        kind = "a folder";
-    else if (S_ISFIFO(st.st_mode))
-        kind = "a named pipe (FIFO)";
-    else if (S_ISSOCK(st.st_mode))
-        kind = "a socket";
-    else if (!S_ISREG(st.st_mode))
-        kind = "a device";
-    if (kind) {
-        ::close(fd);
-        return escaped(path) + ": cannot open the script: it is " + kind + ", not a file";
-    }
-    auto result = readScript(fd, path);
-    ::close(fd);
-    return result;
+    return loadScript(path);
 }
 
 } // namespace kelvane::script

@@ -14,25 +14,6 @@ namespace {
 
 using namespace detail;
 
-std::vector<std::string> trackBarNames() {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        names.emplace_back(controlInfo(static_cast<TrackBar>(i)).name);
-    return names;
-}
-
-std::vector<std::string> controlNames() {
-    std::vector<std::string> names = trackBarNames();
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
-        names.emplace_back(controlInfo(static_cast<CheckBox>(i)).name);
-    for (std::size_t i = 0; i < kSwatchCount; ++i)
-        names.emplace_back(controlInfo(static_cast<Swatch>(i)).name);
-    for (std::size_t i = 0; i < kListCount; ++i)
-        names.emplace_back(controlInfo(static_cast<ListBox>(i)).name);
-    names.emplace_back(textFieldInfo().name);
-    return names;
-}
-
 class Reader {
   public:
     Script script;
@@ -98,9 +79,9 @@ class Reader {
     }
 
     static Problem unknownControl(const YAML::Node& key, const std::string& name,
-                                  const std::vector<std::string>& names) {
-        return problemAt(key, "unknown control " + quoted(name) + "; did you mean " +
-                                  quoted(closest(name, names)) + "?");
+                                  bool trackBarsOnly) {
+        return problemAt(key, "unknown control " + quoted(name) + "; " +
+                                  didYouMean(suggestedControls(name, trackBarsOnly)));
     }
 
   public:
@@ -125,48 +106,13 @@ class Reader {
     static Setting setting(const YAML::Node& map, const std::string& name,
                            const YAML::Node& value) {
         const YAML::Node key = keyNode(map, name);
-        Setting s;
-        if (const auto t = trackBarByName(name)) {
-            s.control = *t;
-            s.number = trackBarPosition(*t, value, key);
-        } else if (const auto c = checkBoxByName(name)) {
-            const std::string& text = scalar(value, key, name, "0, 1, true or false");
-            const auto on = parseBool(text);
-            if (!on)
-                throw problemAt(value, "wrong type for " + name +
-                                           ": expected 0, 1, true or false, got " + quoted(text));
-            s.control = *c;
-            s.number = *on;
-        } else if (const auto w = swatchByName(name)) {
-            const char* expected = "a colour \"#RRGGBB\" (in quotes: # starts a comment)";
-            const std::string& text = scalar(value, key, name, expected);
-            const auto color = parseColor(text);
-            if (!color)
-                throw problemAt(value, "wrong type for " + name + ": expected " + expected +
-                                           ", got " + quoted(text));
-            s.control = *w;
-            s.number = static_cast<int>(*color);
-        } else if (const auto l = listByName(name)) {
-            const ListInfo& info = controlInfo(*l);
-            const std::string expected =
-                std::string(info.items[0]) + ", " + info.items[1] + " or " + info.items[2];
-            const std::string& text = scalar(value, key, name, expected);
-            const auto it = std::find(info.items.begin(), info.items.end(), text);
-            if (it == info.items.end())
-                throw problemAt(value, "wrong type for " + name + ": expected " + expected +
-                                           ", got " + quoted(text));
-            s.control = *l;
-            s.number = static_cast<int>(it - info.items.begin());
-        } else if (name == textFieldInfo().name) {
-            const std::string expected =
-                "a text of at most " + std::to_string(textFieldInfo().maxLength) + " characters";
-            if (!labelTextFromUtf8(scalar(value, key, name, expected), s.text))
-                throw problemAt(value, "text too long for " + name + ": expected " + expected);
-            s.control = TextField{};
-        } else {
-            throw unknownControl(key, name, controlNames());
-        }
-        return s;
+        const auto control = controlByName(name);
+        if (!control) throw unknownControl(key, name, false);
+        const std::string& text =
+            scalar(value, key, name, expectedValue(*control, Notation::Script));
+        auto parsed = parseValue(*control, text, Notation::Script);
+        if (!parsed) throw problemAt(value, parsed.error());
+        return std::move(parsed).value();
     }
 
     // "NAME.PART": an axis, or with `wafers` a wafer too.
@@ -247,12 +193,11 @@ class Reader {
             }
             const auto t = trackBarByName(name);
             if (!t) {
-                if (checkBoxByName(name) || swatchByName(name) || listByName(name) ||
-                    name == textFieldInfo().name)
+                if (controlByName(name))
                     throw problemAt(keyNode(map, name),
                                     name + " cannot move: only track bars (Tkb_...) move over "
                                            "time; change it with set");
-                throw unknownControl(keyNode(map, name), name, trackBarNames());
+                throw unknownControl(keyNode(map, name), name, true);
             }
             out.push_back({*t, trackBarPosition(*t, value, keyNode(map, name))});
         });
@@ -395,12 +340,6 @@ std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view
     } catch (const Problem& p) {
         return p.message;
     }
-}
-
-std::variant<Script, std::string> loadScript(const std::string& path) {
-    auto text = readLimited(path, kMaxBytes, "script");
-    if (const auto* error = std::get_if<std::string>(&text)) return *error;
-    return parseScript(std::get<FileText>(text).text, path);
 }
 
 } // namespace kelvane::script

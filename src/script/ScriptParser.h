@@ -15,7 +15,8 @@ namespace kelvane::script {
 // A script, or the message of its first problem. `fileName` only names the source in messages.
 std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName);
 
-// Reads and parses the file; at most kMaxBytes are read.
+// Reads and parses the file, which must be a regular one (never waits on a FIFO); at most
+// kMaxBytes are read.
 std::variant<Script, std::string> loadScript(const std::string& path);
 
 // Checks the script's NAME.PART keys against the layout it plays on (none when `layout` is

@@ -194,24 +194,6 @@ YAML::Node onlyDocument(std::string_view text, const std::string& what) {
     return YAML::Load(copy);
 }
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 } // namespace
 
 Problem problemAt(std::string_view text, std::size_t offset, std::string message) {
@@ -236,19 +218,6 @@ Problem problemAt(const YAML::Mark& mark, std::string message) {
 std::string located(const std::string& fileName, const Problem& p) {
     return escaped(fileName) + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
            ": " + p.message;
-}
-
-std::variant<FileText, std::string> readLimited(const std::string& path, std::size_t maxBytes,
-                                                const std::string& noun) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) return escaped(path) + ": cannot open the " + noun + ": " + std::strerror(errno);
-    std::string text(maxBytes + 1, '\0');
-    const std::size_t n = std::fread(text.data(), 1, text.size(), file.get());
-    if (std::ferror(file.get()))
-        return escaped(path) + ": cannot read the " + noun + ": " + std::strerror(errno);
-    text.resize(n);
-    return FileText{std::move(text)};
 }
 
 YAML::Node readDocument(std::string_view text, std::size_t maxBytes, int maxDepth,
@@ -292,17 +261,6 @@ YAML::Node readDocument(std::string_view text, std::size_t maxBytes, int maxDept
     }
 }
 
-std::string closest(std::string_view name, const std::vector<std::string>& candidates) {
-    std::string best;
-    std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
-    for (const std::string& c : candidates)
-        if (const std::size_t d = editDistance(name, c); d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    return best;
-}
-
 const char* kindName(const YAML::Node& node) {
     switch (node.Type()) {
     case YAML::NodeType::Sequence: return "a list";
@@ -316,32 +274,6 @@ std::string describe(const YAML::Node& node) {
     return node.IsScalar() ? quoted(node.Scalar()) : kindName(node);
 }
 
-// A number as YAML writes it; non-finite values come back as such for their own message.
-std::optional<double> parseNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == ".inf" || lower == "-.inf") return lower[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (lower == ".nan") return std::nan("");
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
-    if (ec != std::errc()) return std::nullopt;
-    return value;
-}
-
-std::optional<bool> parseBool(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "1" || lower == "true") return true;
-    if (lower == "0" || lower == "false") return false;
-    return std::nullopt;
-}
-
 const std::string& scalar(const YAML::Node& value, const YAML::Node& key, const std::string& name,
                           const std::string& expected) {
     if (value.IsNull())
@@ -352,31 +284,13 @@ const std::string& scalar(const YAML::Node& value, const YAML::Node& key, const 
     return value.Scalar();
 }
 
-std::string rangeText(TrackBar t) {
-    const TrackBarInfo& info = controlInfo(t);
-    const int decimals = info.readout.precision == 0 ? 0 : info.readout.decimals;
-    auto shown = [&](int position) {
-        return formatReadout(static_cast<double>(position * info.scale), 15, decimals, ".");
-    };
-    return shown(info.minimum) + " to " + shown(info.maximum);
-}
-
 int trackBarPosition(TrackBar t, const YAML::Node& value, const YAML::Node& key,
                      const std::string& name) {
-    const TrackBarInfo& info = controlInfo(t);
-    const std::string shown = name.empty() ? std::string(info.name) : name;
-    const std::string expected = "a number from " + rangeText(t);
-    const std::string& text = scalar(value, key, shown, expected);
-    const auto number = parseNumber(text);
-    if (!number)
-        throw problemAt(value, "wrong type for " + shown + ": expected " + expected + ", got " +
-                                   quoted(text));
-    const long double steps = static_cast<long double>(*number) / info.scale;
-    if (!std::isfinite(*number) || std::fabs(steps) > 1e9 || std::llround(steps) < info.minimum ||
-        std::llround(steps) > info.maximum)
-        throw problemAt(value, "value " + escaped(text) + " out of range for " + shown + ": expected " +
-                                   rangeText(t));
-    return static_cast<int>(std::llround(steps));
+    const std::string shown = name.empty() ? std::string(controlInfo(t).name) : name;
+    const std::string& text = scalar(value, key, shown, expectedValue(t, Notation::Script));
+    auto parsed = parseValue(t, text, Notation::Script, shown);
+    if (!parsed) throw problemAt(value, parsed.error());
+    return parsed->number;
 }
 
 std::string listed(const std::vector<std::string>& names) {

@@ -2,8 +2,9 @@
 // What the readers of user files written in YAML (motion scripts, layouts) share: located
 // problems, limits checked before the YAML reader sees the text, the closest known name for a
 // misspelt one, and numbers and booleans as YAML writes them. Internal to the script library.
-#include "state/Controls.h"
+#include "state/ControlCodec.h"
 #include "state/Messages.h"
+#include "state/Suggest.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -33,39 +34,20 @@ inline Problem problemAt(const YAML::Node& node, std::string message) {
 // "FILE:LINE:COLUMN: message".
 std::string located(const std::string& fileName, const Problem& p);
 
-// A file's text, read up to one byte beyond `maxBytes` (enough to know it is too large), or
-// "PATH: cannot open the NOUN: why".
-struct FileText {
-    std::string text;
-};
-std::variant<FileText, std::string> readLimited(const std::string& path, std::size_t maxBytes,
-                                                const std::string& noun);
-
 // Checks the text's size, encoding and nesting and reads its one YAML document; throws a
 // Problem otherwise. `noun` names the kind of file in messages ("script").
 YAML::Node readDocument(std::string_view text, std::size_t maxBytes, int maxDepth,
                         const std::string& noun);
-
-// The candidate nearest to `name` by edit distance, ignoring case.
-std::string closest(std::string_view name, const std::vector<std::string>& candidates);
 
 // "a list", "a mapping", "nothing" or "a value".
 const char* kindName(const YAML::Node& node);
 // A scalar quoted, or the kind of node.
 std::string describe(const YAML::Node& node);
 
-// A number as YAML writes it; non-finite values come back as such for their own message.
-std::optional<double> parseNumber(std::string_view text);
-// 1, 0, true or false, in any case.
-std::optional<bool> parseBool(std::string_view text);
-
 // The value's text, or a problem saying what was expected. `key` is the name's node: where a
 // missing value is reported.
 const std::string& scalar(const YAML::Node& value, const YAML::Node& key, const std::string& name,
                           const std::string& expected);
-
-// A track bar's range in readout units, "-1.00 to 1.00".
-std::string rangeText(TrackBar t);
 
 // A value in readout units as the track bar's nearest position, checked against its range;
 // `name` names it in messages (the track bar's own name when empty).

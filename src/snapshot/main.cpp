@@ -47,22 +47,19 @@ struct ScriptInput {
 };
 
 ScriptInput readScript(const std::string& path) {
+    namespace script = kelvane::script;
     // Standard input and /dev/fd/N are read through the descriptor the process holds.
     const int held =
         path == "-" || path == "/dev/stdin" ? STDIN_FILENO : descriptorAlias(path).value_or(-1);
-    const bool standardInput = held >= 0;
     const std::string shown = path == "-" ? "standard input" : path;
-    const int fd = standardInput ? held : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error(kelvane::escaped(shown) + ": cannot open the script: " + std::strerror(errno));
-    ScriptInput input;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) input.file = {st.st_dev, st.st_ino};
-    auto parsed = kelvane::script::readScript(fd, shown);
-    if (!standardInput) ::close(fd);
+    // A command-line tool reads a named pipe as its user asks.
+    auto text = held >= 0
+                    ? script::readText(held, shown, script::kMaxBytes, "script")
+                    : script::readFile(path, script::kMaxBytes, "script", script::Pipes::Read);
+    if (!text) throw Error(text.error());
+    auto parsed = script::parseScript(text->text, shown);
     if (auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
-    input.script = std::get<kelvane::script::Script>(std::move(parsed));
-    return input;
+    return {std::get<script::Script>(std::move(parsed)), text->regularFile};
 }
 
 [[noreturn]] void refuseOverwriting(const std::string& output, const std::string& script) {

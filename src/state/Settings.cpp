@@ -1,6 +1,7 @@
 #include "state/Settings.h"
 
 #include "state/Messages.h"
+#include "state/Suggest.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,36 +12,12 @@
 namespace kelvane {
 namespace {
 
-// A whole decimal integer with an optional sign; values beyond any track bar's range
-// saturate, as the track bar will clamp them anyway.
-std::optional<int> parseInteger(std::string_view text) {
-    const bool plus = !text.empty() && text.front() == '+';
-    if (plus) text.remove_prefix(1);
-    if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? INT_MIN : INT_MAX;
-    if (ec != std::errc()) return std::nullopt;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 std::optional<std::uint32_t> parseHex(std::string_view digits) {
     if (digits.empty() || digits.size() > 6) return std::nullopt;
     std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return value;
-}
-
-std::string hexColor(ColorValue c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(c & 0xFFFFFF));
-    return text;
-}
-
-std::string itemList(const ListInfo& info) {
-    return std::string(info.items[0]) + ", " + info.items[1] + " or " + info.items[2];
 }
 
 } // namespace
@@ -100,40 +77,16 @@ std::variant<Setting, std::string> parseSetting(std::string_view arg) {
     const std::size_t eq = arg.find('=');
     if (eq == std::string_view::npos) return "expected a setting NAME=VALUE, got " + quoted(arg);
     const std::string_view name = arg.substr(0, eq), value = arg.substr(eq + 1);
-    auto malformed = [&](const std::string& expected) {
-        return "malformed value " + quoted(value) + " for " + std::string(name) + ": expected " +
-               expected;
-    };
-    Setting s;
-    if (const auto t = trackBarByName(name)) {
-        const auto v = parseInteger(value);
-        if (!v) return malformed("an integer position");
-        s.control = *t;
-        s.number = *v;
-    } else if (const auto c = checkBoxByName(name)) {
-        if (value != "0" && value != "1") return malformed("0 or 1");
-        s.control = *c;
-        s.number = value == "1";
-    } else if (const auto w = swatchByName(name)) {
-        const auto v = parseColor(value);
-        if (!v) return malformed("a colour 0xBBGGRR (red in the low byte) or #RRGGBB");
-        s.control = *w;
-        s.number = static_cast<int>(*v);
-    } else if (const auto l = listByName(name)) {
-        const ListInfo& info = controlInfo(*l);
-        const auto it = std::find(info.items.begin(), info.items.end(), value);
-        if (it == info.items.end()) return malformed(itemList(info));
-        s.control = *l;
-        s.number = static_cast<int>(it - info.items.begin());
-    } else if (name == textFieldInfo().name) {
-        if (!labelTextFromUtf8(value, s.text))
-            return malformed("UTF-8 text of at most " + std::to_string(textFieldInfo().maxLength) +
-                             " characters");
-        s.control = TextField{};
-    } else {
-        return "unknown control " + quoted(name) + "; the valid names are:\n" + settingNames();
+    const auto control = controlByName(name);
+    if (!control) {
+        std::string hint = didYouMean(suggestedControls(name));
+        hint[0] = 'D';
+        return "unknown control " + quoted(name) + "; the valid names are:\n" + settingNames() +
+               hint;
     }
-    return s;
+    auto parsed = parseValue(*control, value, Notation::Setting);
+    if (!parsed) return parsed.error();
+    return std::move(parsed).value();
 }
 
 void applySetting(PanelControls& controls, const Setting& s) {
@@ -179,45 +132,12 @@ controlsFromSettings(const std::vector<std::string>& args) {
 }
 
 std::string settingText(const ControlValues& v, const ControlId& control) {
-    struct Text {
-        const ControlValues& v;
-        std::string operator()(TrackBar t) const {
-            return controlInfo(t).name + ("=" + std::to_string(v[t]));
-        }
-        std::string operator()(CheckBox c) const {
-            return controlInfo(c).name + std::string(v[c] ? "=1" : "=0");
-        }
-        std::string operator()(Swatch s) const {
-            return controlInfo(s).name + ("=" + hexColor(v[s]));
-        }
-        std::string operator()(ListBox l) const {
-            const int i = v[l];
-            return controlInfo(l).name + ("=" + std::string(i >= 0 ? controlInfo(l).items[i] : ""));
-        }
-        std::string operator()(TextField) const {
-            // The label's 8-bit characters: printable ASCII, and 0x7F for a gap.
-            std::string text;
-            for (const char ch : v.textData)
-                text += ch == 0x7F ? std::string("\xE2\x90\xA1") : std::string(1, ch); // U+2421
-            return textFieldInfo().name + ("=" + text);
-        }
-    };
-    return std::visit(Text{v}, control);
+    return controlName(control) + "=" + printValue(control, v, Notation::Setting);
 }
 
 std::vector<std::string> settingTexts(const ControlValues& values, const ControlValues* base) {
-    std::vector<ControlId> ids;
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        ids.push_back(static_cast<TrackBar>(i));
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
-        ids.push_back(static_cast<CheckBox>(i));
-    for (std::size_t i = 0; i < kSwatchCount; ++i)
-        ids.push_back(static_cast<Swatch>(i));
-    for (std::size_t i = 0; i < kListCount; ++i)
-        ids.push_back(static_cast<ListBox>(i));
-    ids.push_back(TextField{});
     std::vector<std::string> out;
-    for (const ControlId& id : ids) {
+    for (const ControlId& id : allControls()) {
         std::string text = settingText(values, id);
         if (!base || text != settingText(*base, id)) out.push_back(std::move(text));
     }
@@ -225,31 +145,39 @@ std::vector<std::string> settingTexts(const ControlValues& values, const Control
 }
 
 std::string settingNames() {
-    std::string out = "Track bars (an integer position, clamped to the range):\n";
-    for (std::size_t i = 0; i < kTrackBarCount; ++i) {
-        const TrackBarInfo& s = controlInfo(static_cast<TrackBar>(i));
-        out += "  " + std::string(s.name) + " (" + std::to_string(s.minimum) + " to " +
-               std::to_string(s.maximum) + ", starts at " + std::to_string(s.start) + ")\n";
-    }
-    out += "Check boxes (0 or 1):\n";
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
-        const CheckBoxInfo& s = controlInfo(static_cast<CheckBox>(i));
-        out += "  " + std::string(s.name) + " (\"" + s.caption + "\", starts at " +
-               (s.checked ? "1" : "0") + ")\n";
-    }
-    out += "Colour swatches (0xBBGGRR with red in the low byte, or #RRGGBB):\n";
-    for (std::size_t i = 0; i < kSwatchCount; ++i) {
-        const SwatchInfo& s = controlInfo(static_cast<Swatch>(i));
-        out += "  " + std::string(s.name) + " (starts at " + hexColor(s.start) + ")\n";
-    }
-    out += "The label:\n";
-    const TextFieldInfo& text = textFieldInfo();
-    out += "  " + std::string(text.name) + " (its text, at most " + std::to_string(text.maxLength) +
-           " characters, starts as \"" + text.start + "\")\n";
-    for (std::size_t i = 0; i < kListCount; ++i) {
-        const ListInfo& l = controlInfo(static_cast<ListBox>(i));
-        out += "  " + std::string(l.name) + " (" + itemList(l) + ", starts at " + l.items[l.start] +
-               ")\n";
+    // Headings by the kind's index in ControlId.
+    const char* const headings[] = {
+        "The label:\n",
+        "Track bars (an integer position, clamped to the range; a script gives the value the "
+        "readout shows):\n",
+        "Check boxes (0 or 1; a script may also write true or false):\n",
+        "Colour swatches (0xBBGGRR with red in the low byte, or #RRGGBB; a script writes "
+        "\"#RRGGBB\"):\n",
+        "Lists (one of their items):\n",
+    };
+    const ControlValues start = ControlValues::defaults();
+    std::string out;
+    std::size_t kind = std::variant_npos;
+    for (const ControlId& c : allControls()) {
+        if (c.index() != kind) out += headings[kind = c.index()];
+        const std::string value = printValue(c, start, Notation::Setting);
+        out += "  " + controlName(c) + " (";
+        if (const auto* t = std::get_if<TrackBar>(&c)) {
+            const TrackBarInfo& info = controlInfo(*t);
+            out += std::to_string(info.minimum) + " to " + std::to_string(info.maximum) +
+                   ", starts at " + value + "; readout " + readoutRange(*t) + ", starts at " +
+                   printValue(c, start, Notation::Script);
+        } else if (const auto* b = std::get_if<CheckBox>(&c)) {
+            out += "\"" + std::string(controlInfo(*b).caption) + "\", starts at " + value;
+        } else if (std::holds_alternative<Swatch>(c)) {
+            out += "starts at " + value + ", " + printValue(c, start, Notation::Script);
+        } else if (std::holds_alternative<ListBox>(c)) {
+            out += expectedValue(c, Notation::Setting) + ", starts at " + value;
+        } else {
+            out += "its text, at most " + std::to_string(textFieldInfo().maxLength) +
+                   " characters, starts as \"" + value + "\"";
+        }
+        out += ")\n";
     }
     return out;
 }

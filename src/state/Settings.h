@@ -3,7 +3,7 @@
 // web page, the tests and the benchmarks write them: a track bar's integer position, 0 or 1
 // for a check box, #RRGGBB (or 0xBBGGRR, red in the low byte) for a colour, an item of a
 // list, UTF-8 text for the label.
-#include "state/ControlSet.h"
+#include "state/ControlCodec.h"
 
 #include <optional>
 #include <string>
@@ -12,14 +12,6 @@
 #include <vector>
 
 namespace kelvane {
-
-// One checked setting: `number` is a position, 0/1, a colour or an item index; `text` the
-// label's text as the edit field would hold it.
-struct Setting {
-    ControlId control;
-    int number = 0;
-    std::string text;
-};
 
 // A setting, or a message that names what is wrong with it (for an unknown name, with the
 // list of valid names).

@@ -80,6 +80,7 @@ TEST(Settings, BadPairsNameTheirFault) {
         {"Cmb_TextSize=XL", "expected S, M or L"},
         {"Edt_TextData=\xff", "expected UTF-8 text of at most 20 characters"},
         {"Tkb_Nothing=1", "unknown control 'Tkb_Nothing'; the valid names are:\nTrack bars"},
+        {"R1=1", ")\nDid you mean 'Tkb_RBT_R1Axis'?"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseSetting(c.pair);

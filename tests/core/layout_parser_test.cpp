@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 using namespace kelvane;
@@ -202,9 +205,24 @@ TEST(LayoutParser, CountsAreBounded) {
     EXPECT_EQ(errorOf(stations).substr(0, 30), "l.yaml:68:5: too many stations");
 }
 
-TEST(LayoutParser, AMissingFileSaysWhy) {
-    auto parsed = loadLayout("/nonexistent/cluster.yaml");
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-    EXPECT_EQ(std::get<std::string>(parsed),
-              "/nonexistent/cluster.yaml: cannot open the layout: No such file or directory");
+TEST(LayoutParser, AFileThatCannotBeReadSaysWhy) {
+    // A FIFO without a writer would wait for ever: it is refused at once, as a device is.
+    const std::string fifo = testing::TempDir() + "/layout_parser_test.fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {"/nonexistent/cluster.yaml",
+         "/nonexistent/cluster.yaml: cannot open the layout: No such file or directory"},
+        {fifo, fifo + ": cannot open the layout: it is a named pipe (FIFO), not a file"},
+        {"/dev/null", "/dev/null: cannot open the layout: it is a device, not a file"},
+        {"/", "/: cannot open the layout: it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = loadLayout(c.path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.path;
+        EXPECT_EQ(std::get<std::string>(parsed), c.message);
+    }
+    ::unlink(fifo.c_str());
 }

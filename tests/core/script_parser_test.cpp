@@ -140,6 +140,18 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
          "s.yaml:3:5: missing value for Shp_Color_Back: expected a colour \"#RRGGBB\" (in "
          "quotes: # starts a comment)"},
         {"steps:\n- set: {Shp_Color_Back: red}\n", "s.yaml:2:25: wrong type for Shp_Color_Back"},
+        // Common slips, each with the way to write it.
+        {"steps:\n- set: {Shp_Color_Back: 0xFF0000}\n",
+         "s.yaml:2:25: wrong type for Shp_Color_Back: expected a colour \"#RRGGBB\" (in quotes: "
+         "# starts a comment), got '0xFF0000'; write \"#FF0000\" (red, green, blue, in quotes)"},
+        {"steps:\n- set:\n    Tkb_Trans: 0,5\n",
+         "s.yaml:3:16: wrong type for Tkb_Trans: expected a number from 0.0 to 1.0, got '0,5'; "
+         "'0,5' has a decimal comma: write 0.5"},
+        {"steps:\n- set: {R1: 0.5}\n",
+         "s.yaml:2:9: unknown control 'R1'; did you mean 'Tkb_RBT_R1Axis'?"},
+        {"steps:\n- move: {Z: 0.5}\n  seconds: 1\n",
+         "s.yaml:2:10: unknown control 'Z'; did you mean 'Tkb_Light1_Pos_Z', 'Tkb_Light2_Pos_Z', "
+         "'Tkb_RBT_ZAxis' or 'Tkb_Text_Z'?"},
         {"steps:\n- set: {Cmb_TextSize: XL}\n",
          "s.yaml:2:23: wrong type for Cmb_TextSize: expected S, M or L, got 'XL'"},
         {"steps:\n- set: {Edt_TextData: 'twenty-one characters'}\n",
@@ -260,7 +272,8 @@ TEST(ScriptParser, APlainColonQuoteOpensNoQuote) {
 TEST(ScriptParser, FilesMissingOrUnreadableNameTheFile) {
     EXPECT_EQ(std::get<std::string>(loadScript("/nonexistent/s.yaml")),
               "/nonexistent/s.yaml: cannot open the script: No such file or directory");
-    EXPECT_EQ(std::get<std::string>(loadScript("/")), "/: cannot read the script: Is a directory");
+    EXPECT_EQ(std::get<std::string>(loadScript("/")),
+              "/: cannot open the script: it is a folder, not a file");
     const std::string path = testing::TempDir() + "/script_parser_test.yaml";
     std::ofstream(path) << "steps:\n- wait: x\n";
     EXPECT_EQ(std::get<std::string>(loadScript(path)),

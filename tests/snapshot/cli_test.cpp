@@ -236,7 +236,10 @@ TEST_F(SnapshotCli, HelpListsEveryControl) {
     EXPECT_EQ(r.status, 0);
     for (const char* name :
          {"Tkb_X_Angle", "Tkb_TextWidth", "Chk_Text_Vibrate", "Shp_Color_RBT_Hand", "Edt_TextData",
-          "Cmb_TextSize", "--sequence", "--video", "--quiet", "--script", "--size", "681x304"})
+          "Cmb_TextSize", "--sequence", "--video", "--quiet", "--script", "--size", "681x304",
+          // A track bar's range as positions and in the readout units scripts use.
+          "Tkb_Zoom (-2000 to 500, starts at -250; readout -20.00 to 5.00, starts at -2.50)",
+          "Tkb_RBT_ZAxis (0 to 80, starts at 0; readout 0.000 to 0.080, starts at 0.000)"})
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     EXPECT_EQ(files(), std::set<std::string>{});
 }
