@@ -186,8 +186,8 @@ int main(int argc, char** argv) {
         if (form->glReady() && QTest::qWaitForWindowExposed(form.get())) {
             QTest::qWait(200);
             g_form = form.get();
-            const QSize size = form->view()->pixelSize();
-            std::printf("view: %d x %d pixels\n", size.width(), size.height());
+            const SurfaceSize size = form->view()->pixelSize();
+            std::printf("view: %d x %d pixels\n", size.width, size.height);
         }
     } else {
         std::printf("no DISPLAY: window benchmarks skipped (run under xvfb-run)\n");

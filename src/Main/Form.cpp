@@ -142,9 +142,9 @@ void TForm1::InitGL() {
 
 void TForm1::SetProjection() {
     ReadControls();
-    const QSize size = glView_->pixelSize();
+    const SurfaceSize size = surface_->pixelSize();
     if (const SurfaceBinding bound{*surface_}; bound)
-        renderer_.SetProjection(size.width(), size.height());
+        renderer_.SetProjection(size.width, size.height);
 }
 
 void TForm1::DrawScene() {

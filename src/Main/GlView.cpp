@@ -115,7 +115,10 @@ void GlView::releaseContext() {
     context_.reset();
 }
 
-QSize GlView::pixelSize() const { return size() * devicePixelRatio(); }
+SurfaceSize GlView::pixelSize() const {
+    const QSize pixels = size() * devicePixelRatio();
+    return {pixels.width(), pixels.height()};
+}
 
 bool GlView::event(QEvent* e) {
     switch (e->type()) {

@@ -35,8 +35,7 @@ class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFil
     bool visible() const override { return isExposed() && !gone_; }
     void releaseContext(); // unbind and delete the context
 
-    // The drawable size in device pixels.
-    QSize pixelSize() const;
+    SurfaceSize pixelSize() const override;
 
     // The native window was destroyed behind the toolkit's back (by another X client): no
     // frame may be drawn into it any more.

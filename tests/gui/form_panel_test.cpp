@@ -1,8 +1,10 @@
 // The control panel at work: readouts, which handlers draw, the enabling rules, folding.
 #include "gui/form_fixture.h"
+#include "support/RecorderGl.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -266,4 +268,18 @@ TEST_F(ShownForm, OrthoSwitchesTheZoomRangeAndEachMoveRunsItsHandler) {
     EXPECT_EQ(zoom->maximum(), 500);
     EXPECT_EQ(zoom->value(), -350);
     EXPECT_EQ(text(T::Zoom), "-3.50");
+}
+
+TEST(FormSurface, TheProjectionCoversTheSurfaceDrawnOnNotTheView) {
+    auto gl = std::make_unique<RecorderGl>();
+    RecorderGl* recorder = gl.get();
+    TForm1 form(std::move(gl), std::make_unique<NoSurface>(SurfaceSize{320, 200}));
+    ASSERT_TRUE(showAndSettle(form));
+    recorder->clearLog();
+    form.SetProjection();
+    const auto viewport = std::find_if(recorder->calls.begin(), recorder->calls.end(),
+                                       [](const Call& c) { return c.op == Op::Viewport; });
+    ASSERT_NE(viewport, recorder->calls.end());
+    EXPECT_EQ(viewport->a[2], 320);
+    EXPECT_EQ(viewport->a[3], 200);
 }
