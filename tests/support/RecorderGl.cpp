@@ -1,72 +1,26 @@
 #include "support/RecorderGl.h"
 
+#include "render/Matrix.h"
+
 #include <cmath>
 
 namespace kelvane::test {
 
-Mat4 Mat4::operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[k * 4 + row] * o.m[col * 4 + k];
-            r.m[col * 4 + row] = sum;
-        }
-    return r;
-}
+Mat4 Mat4::operator*(const Mat4& o) const { return {matrix::product(m, o.m)}; }
 
 Vec3 Mat4::transformPoint(const Vec3& p) const {
-    const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const double z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-    const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    return {x / w, y / w, z / w};
+    const double v[4] = {p.x, p.y, p.z, 1};
+    const auto r = matrix::transform(m, v);
+    return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
 }
 
-Mat4 Mat4::translation(double x, double y, double z) {
-    Mat4 r;
-    r.m[12] = x;
-    r.m[13] = y;
-    r.m[14] = z;
-    return r;
-}
+Mat4 Mat4::translation(double x, double y, double z) { return {matrix::translation(x, y, z)}; }
 
 Mat4 Mat4::rotation(double degrees, double x, double y, double z) {
-    const double len = std::sqrt(x * x + y * y + z * z);
-    Mat4 r;
-    if (len == 0) return r;
-    x /= len;
-    y /= len;
-    z /= len;
-    const double a = degrees * M_PI / 180.0;
-    const double c = std::cos(a), s = std::sin(a), t = 1 - c;
-    r.m = {x * x * t + c,
-           y * x * t + z * s,
-           x * z * t - y * s,
-           0,
-           x * y * t - z * s,
-           y * y * t + c,
-           y * z * t + x * s,
-           0,
-           x * z * t + y * s,
-           y * z * t - x * s,
-           z * z * t + c,
-           0,
-           0,
-           0,
-           0,
-           1};
-    return r;
+    return {matrix::rotation(degrees, x, y, z)};
 }
 
-Mat4 Mat4::scaling(double x, double y, double z) {
-    Mat4 r;
-    r.m[0] = x;
-    r.m[5] = y;
-    r.m[10] = z;
-    return r;
-}
+Mat4 Mat4::scaling(double x, double y, double z) { return {matrix::scaling(x, y, z)}; }
 
 RecorderGl::RecorderGl() : modelview_(1), projection_(1) {}
 
