@@ -1,32 +1,22 @@
 #include "render/ArrayGl.h"
 
+#include "render/Matrix.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kelvane {
 namespace {
 
-constexpr Mat4f kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Mat4f kIdentity = matrix::identity<float>();
 constexpr double kPi = 3.14159265358979323846;
 
-Mat4f product(const Mat4f& a, const Mat4f& b) {
-    Mat4f r{};
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                s += a[k * 4 + row] * b[c * 4 + k];
-            r[c * 4 + row] = s;
-        }
-    return r;
-}
-
 void transform(const Mat4f& m, const float* v, float* out) { // v and out: x, y, z, w
-    for (int row = 0; row < 4; ++row)
-        out[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
+    const Vec4f r = matrix::transform(m, v);
+    std::copy(r.begin(), r.end(), out);
 }
 
-Mat4f fromDouble(const double (&m)[16]) {
+Mat4f fromDouble(const double* m) { // 16 values
     Mat4f r{};
     for (int i = 0; i < 16; ++i)
         r[i] = static_cast<float>(m[i]);
@@ -68,7 +58,7 @@ Mat4f& ArrayGl::current() {
 }
 
 void ArrayGl::multiply(const Mat4f& m) {
-    current() = product(current(), m);
+    current() = matrix::product(current(), m);
     if (matrixMode_ == GL_PROJECTION)
         state_.projection = projection_.back();
     else
@@ -95,34 +85,16 @@ void ArrayGl::popMatrix() {
     multiply(kIdentity);
 }
 
-void ArrayGl::translatef(float x, float y, float z) {
-    Mat4f m = kIdentity;
-    m[12] = x, m[13] = y, m[14] = z;
-    multiply(m);
-}
+void ArrayGl::translatef(float x, float y, float z) { multiply(matrix::translation(x, y, z)); }
 
 void ArrayGl::rotatef(float angle, float x, float y, float z) { rotated(angle, x, y, z); }
 
 void ArrayGl::rotated(double angle, double x, double y, double z) {
-    const double len = std::sqrt(x * x + y * y + z * z);
-    if (len == 0.0) return; // no axis, no turn
-    x /= len, y /= len, z /= len;
-    const double a = static_cast<float>(angle) * kPi / 180.0;
-    const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
-    // clang-format off
-    const double m[16] = {x * x * t + c,     y * x * t + z * s, x * z * t - y * s, 0,
-                          x * y * t - z * s, y * y * t + c,     y * z * t + x * s, 0,
-                          x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
-                          0,                 0,                 0,                 1};
-    // clang-format on
-    multiply(fromDouble(m));
+    if (x == 0.0 && y == 0.0 && z == 0.0) return; // no axis, no turn
+    multiply(fromDouble(matrix::rotation(static_cast<float>(angle), x, y, z).data()));
 }
 
-void ArrayGl::scalef(float x, float y, float z) {
-    Mat4f m = kIdentity;
-    m[0] = x, m[5] = y, m[10] = z;
-    multiply(m);
-}
+void ArrayGl::scalef(float x, float y, float z) { multiply(matrix::scaling(x, y, z)); }
 
 void ArrayGl::ortho(double l, double r, double b, double t, double n, double f) {
     if (l == r || b == t || n == f) return; // GL rejects a flat volume
