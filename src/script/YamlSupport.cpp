@@ -5,14 +5,8 @@
 
 #include <yaml-cpp/eventhandler.h>
 
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <sstream>
 
 namespace kelvane::script::detail {

@@ -3,11 +3,8 @@
 #include "state/Messages.h"
 #include "state/Suggest.h"
 
-#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 
 namespace kelvane {
 namespace {
