@@ -262,7 +262,9 @@ constexpr bool startsInRange() {
         if (t.start < t.minimum || t.start > t.maximum) return false;
     for (const ListInfo& l : kLists)
         if (l.start < 0 || l.start >= static_cast<int>(l.items.size())) return false;
-    return true;
+    for (const SwatchInfo& w : kSwatches)
+        if (w.start > 0xFFFFFF) return false;
+    return std::string_view(kTextField.start).size() <= kTextField.maxLength;
 }
 static_assert(startsInRange(), "a control's start value lies outside its range");
 
