@@ -77,7 +77,7 @@ bool TForm1::playScriptFile(const QByteArray& path) {
                        this);
         return false;
     }
-    const script::Script& played = std::get<script::Script>(loaded);
+    script::Script& played = std::get<script::Script>(loaded);
     if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
     playScript(std::get<script::Script>(std::move(loaded)));
     return true;

@@ -33,6 +33,7 @@ struct Robot {
     RobotModel model = RobotModel::SingleScara;
     float x = 0.0f, y = 0.0f;
     float heading = 0.0f; // the direction of T = 0; X travels at right angles to it
+    bool track = false;   // transfer steps may move X to reach a station
     Axes axes;            // at the start
 };
 
@@ -42,7 +43,7 @@ struct Station {
     float x = 0.0f, y = 0.0f; // centre of a resting wafer
     float heading = 0.0f;     // the direction its opening faces
     float height = 0.30f;     // the lowest wafer rest above the floor
-    int slotCount = 1;          // rests stacked upward, `pitch` apart
+    int slotCount = 1;        // rests stacked upward, `pitch` apart
     float pitch = 0.01f;
     std::vector<bool> wafers; // one per slot, from the lowest
 };

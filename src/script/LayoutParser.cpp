@@ -38,8 +38,8 @@ double number(const YAML::Node& value, const YAML::Node& key, const std::string&
         throw problemAt(value,
                         "wrong type for " + what + ": expected " + range + ", got " + quoted(text));
     if (!std::isfinite(*n) || *n < low || *n > high)
-        throw problemAt(value,
-                        "value " + escaped(text) + " out of range for " + what + ": expected " + range);
+        throw problemAt(value, "value " + escaped(text) + " out of range for " + what +
+                                   ": expected " + range);
     return *n;
 }
 
@@ -200,7 +200,7 @@ class Reader {
     Robot robot(const YAML::Node& node) {
         Robot r;
         bool hasName = false, hasModel = false, hasPlace = false;
-        forEachKey(node, {"name", "model", "at", "heading", "axes"},
+        forEachKey(node, {"name", "model", "at", "heading", "track", "axes"},
                    [&](const std::string& key, const YAML::Node& value) {
                        const YAML::Node k = keyNode(node, key);
                        if (key == "name") {
@@ -215,6 +215,8 @@ class Reader {
                            hasPlace = true;
                        } else if (key == "heading") {
                            r.heading = heading(value, k);
+                       } else if (key == "track") {
+                           r.track = boolean(value, k, "track");
                        } else {
                            r.axes = axes(value, k);
                        }

@@ -3,6 +3,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
+#include "script/Transfer.h"
 #include "script/ScriptPlayer.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
@@ -98,7 +99,7 @@ Input load(const Options& options) {
     in.controls = options.controls;
     if (layoutPath.empty()) {
         if (in.script)
-            if (auto problem = script::checkEquipment(*in.script, nullptr, options.script))
+            if (auto problem = script::prepareScript(*in.script, nullptr, options.script))
                 throw Error(*problem);
         return in;
     }
@@ -108,7 +109,7 @@ Input load(const Options& options) {
         std::make_unique<kelvane::layout::Equipment>(std::get<kelvane::layout::Layout>(layout));
     if (in.script)
         if (auto problem =
-                script::checkEquipment(*in.script, &in.equipment->layout(), options.script))
+                script::prepareScript(*in.script, &in.equipment->layout(), options.script))
             throw Error(*problem);
     // The settings given win over the layout's start; the camera frames it with their tilt
     // and turn.

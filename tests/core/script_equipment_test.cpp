@@ -75,7 +75,7 @@ steps:
         {"steps: [{set: {T$M.R1: 0}}]", "s.yaml:1:16: invalid key 'T$M.R1'"},
         {"layout: [a]\nsteps: [{wait: 1}]", "s.yaml:1:9: wrong type for layout"},
         {"layot: a.yaml\nsteps: [{wait: 1}]",
-         "s.yaml:1:1: unknown key 'layot': expected layout, settings, steps or loop; did you "
+         "s.yaml:1:1: unknown key 'layot': expected layout, settings, poses, steps or loop; did you "
          "mean 'layout'?"},
     };
     for (const auto& c : cases)
