@@ -59,7 +59,7 @@ struct Transfer {
 };
 
 struct Step {
-    enum class Kind { Move, Set, Wait, Transfer };
+    enum class Kind { Move, Set, Wait, Transfer, Fail };
     Kind kind = Kind::Wait;
     double seconds = 0;                    // a set takes one tick's
     int ticks = 1;                         // may be 0 (lands at once); a set takes one
@@ -68,7 +68,9 @@ struct Step {
     std::vector<EquipmentValue> equipment; // Move (axes) or Set, beside the panel's controls
     std::optional<Transfer> transfer;      // Transfer, until the layout expands it to moves
     Turn turn = Turn::Short;               // how a transfer's T turns
+    std::string failure;                   // Fail: why playing stops here (located, timed)
     int line = 0;                          // where it stands in its file, from 1
+    int column = 0;                        // Fail: of the step's body
 };
 
 // A named set of robot axes, for goto: {pose: NAME}.
@@ -86,6 +88,9 @@ struct Script {
     std::vector<Step> steps;
     bool loop = false; // endlessly
     int passes = 1;    // without loop: how many times it plays
+    // A wafer that cannot pass where a transfer step moves it: the step's located, timed
+    // message. Playing stops there (a Fail step), and nothing after it plays.
+    std::string failure;
 
     // Ticks of one pass.
     int ticks() const {

@@ -31,7 +31,7 @@ int turnTarget(int from, int to, Turn turn) {
     switch (turn) {
     case Turn::Up: return from + up;
     case Turn::Down: return from + down;
-    case Turn::Long: return from + (up == 0 ? 0 : up > kFullTurn / 2 ? down : up);
+    case Turn::Long: return from + (up == 0 ? 0 : up > kFullTurn / 2 ? up : down);
     default:
         if (up == kFullTurn / 2) return to; // half a turn: the way the numbers go
         return from + (up < kFullTurn / 2 ? up : down);
@@ -52,6 +52,7 @@ void applyEquipment(const EquipmentValue& e, PanelControls& controls,
 
 void ScriptPlayer::start(PanelControls& controls, layout::Equipment* equipment) {
     pass_ = 0;
+    failure_.clear();
     finished_ = script_.steps.empty();
     if (!finished_) begin(controls, equipment);
 }
@@ -70,6 +71,11 @@ void ScriptPlayer::begin(PanelControls& controls, layout::Equipment* equipment) 
 void ScriptPlayer::skipInstant(PanelControls& controls, layout::Equipment* equipment) {
     while (step_ < script_.steps.size() && script_.steps[step_].ticks == 0) {
         const Step& step = script_.steps[step_++];
+        if (step.kind == Step::Kind::Fail) {
+            failure_ = step.failure;
+            finished_ = true;
+            return;
+        }
         if (step.kind != Step::Kind::Move) continue; // a set always takes its tick
         for (const MoveTarget& t : step.targets)
             controls.setPosition(t.bar, t.position);
@@ -91,6 +97,11 @@ bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
     if (finished_) return false;
     if (restart_) begin(controls, equipment);
     const Step& step = script_.steps[step_];
+    if (step.kind == Step::Kind::Fail) { // the only step of its pass takes its one tick
+        failure_ = step.failure;
+        finished_ = true;
+        return false;
+    }
     if (tick_ == 0 && step.kind == Step::Kind::Move) {
         from_.clear();
         for (const MoveTarget& t : step.targets)
@@ -129,7 +140,8 @@ bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
         }
         break;
     case Step::Kind::Wait:
-    case Step::Kind::Transfer: break; // expanded to moves before it plays
+    case Step::Kind::Transfer:    // expanded to moves before it plays
+    case Step::Kind::Fail: break; // takes no tick
     }
     if (controls.checked(CheckBox::RBT_Test_Rotate)) robot_test::TurnView(controls);
     if (tick_ >= step.ticks) {

@@ -41,6 +41,8 @@ class ScriptPlayer {
     bool tick(PanelControls& controls, layout::Equipment* equipment = nullptr);
 
     bool finished() const { return finished_; }
+    // Why playing stopped before its end (a wafer that could not pass), or empty.
+    const std::string& failure() const { return failure_; }
     const Script& script() const { return script_; }
 
   private:
@@ -58,6 +60,7 @@ class ScriptPlayer {
     std::vector<int> from_; // the bars' positions as the current move began
     std::vector<int> fromEquipment_, toEquipment_;
     bool finished_ = false;
+    std::string failure_;
 };
 
 } // namespace kelvane::script

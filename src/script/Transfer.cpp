@@ -58,6 +58,7 @@ class Expander {
     }
 
     std::vector<Step> steps;
+    bool failed = false; // a Fail step ends `steps`
     const std::vector<bool>& driven() const { return driven_; }
 
     void step(const Step& s) {
@@ -123,10 +124,12 @@ class Expander {
         return out;
     }
 
-    int robotOf(const Transfer& t) const {
-        if (const auto r = robotIndex(t.robot)) return *r;
-        throw problem("no robot " + quoted(t.robot) + " in the layout; did you mean " +
-                      quoted(detail::closest(t.robot, names(true))) + "?");
+    int robotOf(const Transfer& t) const { return robotNamed(t.robot); }
+
+    int robotNamed(const std::string& name) const {
+        if (const auto r = robotIndex(name)) return *r;
+        throw problem("no robot " + quoted(name) + " in the layout; did you mean " +
+                      quoted(detail::closest(name, names(true))) + "?");
     }
 
     int arm(int robot, const Transfer& t, int otherwise) const {
@@ -266,8 +269,28 @@ class Expander {
         return arm == 1 ? a.wafer1 : a.wafer2;
     }
 
+    // Ends the steps with a stop: a wafer cannot pass as the step asks.
+    void fail(std::string why) {
+        Step s;
+        s.kind = Step::Kind::Fail;
+        s.line = at_.first;
+        s.column = at_.second;
+        s.failure = std::move(why);
+        steps.push_back(std::move(s));
+        failed = true;
+    }
+
     // Pick: in under the wafer, lift it off, out. Place: in over the rest, lower, out.
     void transfer(int robot, int arm, const Transfer& t, bool pick, Turn turn) {
+        reach(robot, arm, t); // out of reach is a mistake in the script, found first
+        const int station = *stationIndex(t.station);
+        const bool full = slots_[std::size_t(station)][std::size_t(t.slot - 1)];
+        const std::string hand = t.robot + "'s arm " + std::to_string(arm);
+        const std::string slot = t.station + " slot " + std::to_string(t.slot);
+        if (pick && handFull(robot, arm)) return fail(hand + " already holds a wafer");
+        if (pick && !full) return fail(slot + " holds no wafer to pick");
+        if (!pick && !handFull(robot, arm)) return fail(hand + " holds no wafer to place");
+        if (!pick && full) return fail(slot + " already holds a wafer");
         const Reach r = goTo(robot, arm, t, !pick, turn);
         const int radial = radialAxis(robot, arm);
         motion({{robot, radial, r.radial}}, turn);
@@ -285,7 +308,7 @@ class Expander {
         int picker = arm(robot, t, 1);
         if (!t.arm && handFull(robot, 1) != handFull(robot, 2)) picker = handFull(robot, 1) ? 2 : 1;
         transfer(robot, picker, t, true, turn);
-        transfer(robot, 3 - picker, t, false, turn);
+        if (!failed) transfer(robot, 3 - picker, t, false, turn);
     }
 
     void pose(const Transfer& t, Turn turn) {
@@ -293,13 +316,9 @@ class Expander {
                                     [&](const Pose& pose) { return pose.name == t.pose; });
         std::vector<Target> targets;
         for (const EquipmentValue& e : p->axes) {
-            const auto robot = robotIndex(e.key.name);
-            if (!robot) {
-                at_ = {e.key.line, e.key.column};
-                throw problem("no robot " + quoted(e.key.name) + " in the layout; did you mean " +
-                              quoted(detail::closest(e.key.name, names(true))) + "?");
-            }
-            targets.push_back({*robot, axisIndex(*e.key.axis), e.value});
+            at_ = {e.key.line, e.key.column};
+            const int robot = robotNamed(e.key.name);
+            targets.push_back({robot, axisIndex(*e.key.axis), e.value});
         }
         motion(targets, turn);
     }
@@ -315,16 +334,13 @@ class Expander {
         Turn turn = Turn::Short;
         for (const EquipmentValue& e : t.by) {
             at_ = {e.key.line, e.key.column};
-            const auto robot = robotIndex(e.key.name);
-            if (!robot)
-                throw problem("no robot " + quoted(e.key.name) + " in the layout; did you mean " +
-                              quoted(detail::closest(e.key.name, names(true))) + "?");
+            const int robot = robotNamed(e.key.name);
             const int axis = axisIndex(*e.key.axis);
-            const int now = layout::axisField(robots_[std::size_t(*robot)], *e.key.axis);
+            const int now = layout::axisField(robots_[std::size_t(robot)], *e.key.axis);
             if (axis == T) {
                 // A change of T turns that way, by that much, within one turn.
                 turn = e.value >= 0 ? Turn::Up : Turn::Down;
-                targets.push_back({*robot, T, ((now + e.value) % 3600 + 3600) % 3600});
+                targets.push_back({robot, T, ((now + e.value) % 3600 + 3600) % 3600});
                 continue;
             }
             const TrackBarInfo& info = controlInfo(*e.key.axis);
@@ -333,7 +349,7 @@ class Expander {
                 throw problem("by takes " + e.key.name + "." + kAxisNames[axis] + " to " +
                               decimals(to * scaleOf(axis), axis == Z || axis == X ? 3 : 2) +
                               ", beyond its range " + detail::rangeText(*e.key.axis));
-            targets.push_back({*robot, axis, to});
+            targets.push_back({robot, axis, to});
         }
         motion(targets, turn, s.seconds);
     }
@@ -361,8 +377,10 @@ std::optional<std::string> expandTransfers(Script& script, const layout::Layout*
                                           "first"});
     try {
         Expander expander(script, *layout);
-        for (const Step& s : script.steps)
+        for (const Step& s : script.steps) {
             expander.step(s);
+            if (expander.failed) break; // nothing after it plays
+        }
         // The robots the transfers drive start every pass from the layout's start pose and
         // every wafer where the layout puts it; the script's own settings still win.
         std::vector<EquipmentValue> start;
@@ -393,6 +411,14 @@ std::optional<std::string> expandTransfers(Script& script, const layout::Layout*
                                         start.end());
         script.steps = std::move(expander.steps);
         assignTicks(script);
+        if (expander.failed) {
+            Step& stop = script.steps.back();
+            const int at = script.ticks() - stop.ticks;
+            char when[32];
+            std::snprintf(when, sizeof when, "at %.2f s: ", double(at) / kTicksPerSecond);
+            stop.failure = detail::located(fileName, {stop.line, stop.column, when + stop.failure});
+            script.failure = stop.failure;
+        }
         if (script.ticks() > kMaxTicks)
             return detail::located(fileName, {1, 1, "the script's motion goes beyond one hour"});
         return std::nullopt;

@@ -3,8 +3,8 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
-#include "script/Transfer.h"
 #include "script/ScriptPlayer.h"
+#include "script/Transfer.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -170,6 +170,11 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         Input in = load(options);
+        if (in.script && !in.script->failure.empty()) {
+            // The program stops where a wafer cannot pass: nothing after it would play.
+            std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
+            return 3;
+        }
         if (!options.sequenceDir.empty() || !options.video.empty()) {
             exportTicks(options, in);
         } else {
