@@ -28,12 +28,18 @@ struct Axes {
     bool operator==(const Axes&) const = default;
 };
 
+// Each axis's top speed and acceleration, in readout units per second (and per second
+// squared), as transfer steps move them: R1, R2, Z, T (degrees) and X.
+inline constexpr std::array<double, 5> kDefaultSpeed = {1.0, 1.0, 0.05, 180.0, 0.5};
+inline constexpr std::array<double, 5> kDefaultAccel = {4.0, 4.0, 0.5, 720.0, 2.0};
+
 struct Robot {
     std::string name;
     RobotModel model = RobotModel::SingleScara;
     float x = 0.0f, y = 0.0f;
     float heading = 0.0f; // the direction of T = 0; X travels at right angles to it
     bool track = false;   // transfer steps may move X to reach a station
+    std::array<double, 5> speed = kDefaultSpeed, accel = kDefaultAccel;
     Axes axes;            // at the start
 };
 

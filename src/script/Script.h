@@ -61,7 +61,8 @@ struct Transfer {
 struct Step {
     enum class Kind { Move, Set, Wait, Transfer, Fail };
     Kind kind = Kind::Wait;
-    double seconds = 0;                    // a set takes one tick's
+    double seconds = 0;                    // a set takes one tick's; 0: a move in its axes' time
+    double ramp = 0; // Move: the part of its time spent speeding up (and braking); 0: linear
     int ticks = 1;                         // may be 0 (lands at once); a set takes one
     std::vector<MoveTarget> targets;       // Move
     std::vector<Setting> settings;         // Set

@@ -469,9 +469,12 @@ class Reader {
             s.targets = targets(*body, s.equipment);
             for (EquipmentValue& e : s.equipment)
                 e.turn = s.turn;
-            if (!seconds)
-                throw problemAt(node, "missing field 'seconds': a move needs its duration");
-            s.seconds = this->seconds(*seconds, keyNode(node, "seconds"), "seconds");
+            if (seconds)
+                s.seconds = this->seconds(*seconds, keyNode(node, "seconds"), "seconds");
+            else if (!s.targets.empty()) // the panel's bars have no speeds of their own
+                throw problemAt(node, "missing field 'seconds': a move of the panel's track bars "
+                                      "needs its duration (only ROBOT.AXIS moves take their "
+                                      "axes' time)");
         } else if (k == "set") {
             s.kind = Step::Kind::Set;
             s.settings = settings(*body, "set", s.equipment);

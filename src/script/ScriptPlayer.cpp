@@ -17,6 +17,17 @@ constexpr int kFullTurn = 3600;
 
 bool isTurn(const EquipmentKey& k) { return k.axis == TrackBar::RBT_TAxis; }
 
+// Tick k of n along a profile that speeds up evenly for the part `ramp` of the time, runs at
+// its speed and brakes as it sped up; toward zero as the linear moves, landing on `to`.
+int profiled(long long from, long long to, int k, int n, double ramp) {
+    if (k >= n) return static_cast<int>(to);
+    const double u = double(k) / n, top = 1 / (1 - ramp);
+    const double f = u < ramp       ? top * u * u / (2 * ramp)
+                     : u > 1 - ramp ? 1 - top * (1 - u) * (1 - u) / (2 * ramp)
+                                    : top * (u - ramp / 2);
+    return static_cast<int>(from + static_cast<long long>((to - from) * f));
+}
+
 } // namespace
 
 int wrapTurn(int position) {
@@ -126,7 +137,8 @@ bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
         for (std::size_t i = 0; equipment && i < step.equipment.size(); ++i) {
             const long long from = fromEquipment_[i], to = toEquipment_[i];
             EquipmentValue at = step.equipment[i];
-            at.value = static_cast<int>(from + (to - from) * tick_ / step.ticks);
+            at.value = step.ramp > 0 ? profiled(from, to, tick_, step.ticks, step.ramp)
+                                     : static_cast<int>(from + (to - from) * tick_ / step.ticks);
             if (isTurn(at.key)) at.value = wrapTurn(at.value);
             applyEquipment(at, controls, *equipment);
         }

@@ -38,6 +38,11 @@ std::string decimals(double v, int places) {
     return text;
 }
 
+// A transfer step, or a move of robot axes in their own time: worked out for the layout.
+bool needsLayout(const Step& s) {
+    return s.kind == Step::Kind::Transfer || (s.kind == Step::Kind::Move && s.seconds == 0);
+}
+
 // One axis of one robot going to a position.
 struct Target {
     int robot, axis, position;
@@ -62,6 +67,16 @@ class Expander {
     const std::vector<bool>& driven() const { return driven_; }
 
     void step(const Step& s) {
+        if (s.kind == Step::Kind::Move && s.seconds == 0) {
+            line_ = s.line;
+            std::vector<Target> targets;
+            for (const EquipmentValue& e : s.equipment) {
+                at_ = {e.key.line, e.key.column};
+                targets.push_back({robotNamed(e.key.name), axisIndex(*e.key.axis), e.value});
+            }
+            motion(targets, s.turn);
+            return;
+        }
         if (s.kind != Step::Kind::Transfer) {
             for (const EquipmentValue& e : s.equipment)
                 track(e);
@@ -172,21 +187,28 @@ class Expander {
         Step s;
         s.kind = Step::Kind::Move;
         s.line = line_;
-        double needed = 0;
+        double needed = 0, ramp = 0;
         for (const Target& t : targets) {
             layout::Axes& a = robots_[std::size_t(t.robot)];
             int& now = layout::axisField(a, layout::axisBar(t.axis));
             const int to = t.axis == T ? turnTarget(now, t.position, turn) : t.position;
             if (to == now) continue;
             driven_[std::size_t(t.robot)] = true;
-            needed = std::max(needed, profileSeconds(std::abs(to - now) * scaleOf(t.axis),
-                                                     kDefaultSpeeds[t.axis]));
-            s.equipment.push_back({key(layout_.robots[std::size_t(t.robot)].name, t.axis),
-                                   t.position, t.axis == T ? turn : Turn::Direct});
+            const layout::Robot& r = layout_.robots[std::size_t(t.robot)];
+            const AxisSpeed limit{r.speed[std::size_t(t.axis)], r.accel[std::size_t(t.axis)]};
+            const double distance = std::abs(to - now) * scaleOf(t.axis);
+            if (const double time = profileSeconds(distance, limit); time > needed) {
+                needed = time;
+                ramp = profileRamp(distance, limit);
+            }
+            s.equipment.push_back({key(r.name, t.axis), t.position,
+                                   t.axis == T ? turn : Turn::Direct});
             now = t.axis == T ? wrapTurn(to) : to;
         }
         if (s.equipment.empty()) return;
+        // Given seconds move linearly; otherwise every axis follows the slowest one's profile.
         s.seconds = seconds > 0 ? seconds : needed;
+        s.ramp = seconds > 0 ? 0 : ramp;
         steps.push_back(std::move(s));
     }
 
@@ -357,6 +379,11 @@ class Expander {
 
 } // namespace
 
+double profileRamp(double distance, const AxisSpeed& limit) {
+    if (distance <= limit.speed * limit.speed / limit.accel) return 0.5;
+    return limit.speed / limit.accel / profileSeconds(distance, limit);
+}
+
 double profileSeconds(double distance, const AxisSpeed& limit) {
     if (distance <= 0) return 0;
     // Accelerating to full speed and braking from it cover speed^2 / accel together.
@@ -368,13 +395,15 @@ double profileSeconds(double distance, const AxisSpeed& limit) {
 std::optional<std::string> expandTransfers(Script& script, const layout::Layout* layout,
                                            const std::string& fileName) {
     const auto first = std::find_if(script.steps.begin(), script.steps.end(),
-                                    [](const Step& s) { return s.kind == Step::Kind::Transfer; });
+                                    [](const Step& s) { return needsLayout(s); });
     if (first == script.steps.end()) return std::nullopt;
     if (!layout)
-        return detail::located(fileName, {first->transfer->line, first->transfer->column,
-                                          "this step names robots and stations, but no layout is "
-                                          "loaded: give the script layout: FILE or open a layout "
-                                          "first"});
+        return detail::located(
+            fileName, {first->transfer ? first->transfer->line : first->equipment.front().key.line,
+                       first->transfer ? first->transfer->column
+                                       : first->equipment.front().key.column,
+                       "this step names robots and stations, but no layout is loaded: give the "
+                       "script layout: FILE or open a layout first"});
     try {
         Expander expander(script, *layout);
         for (const Step& s : script.steps) {

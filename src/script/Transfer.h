@@ -15,13 +15,12 @@ namespace kelvane::script {
 struct AxisSpeed {
     double speed, accel;
 };
-// R1 and R2, Z, T (degrees) and X, as the layout leaves them.
-inline constexpr AxisSpeed kDefaultSpeeds[5] = {
-    {1.0, 4.0}, {1.0, 4.0}, {0.05, 0.5}, {180.0, 720.0}, {0.5, 2.0}};
 
 // The time an axis takes over `distance` from rest to rest, accelerating at `accel` up to
 // `speed` and braking likewise (a triangle when it never reaches its speed).
 double profileSeconds(double distance, const AxisSpeed& limit);
+// The part of that time spent speeding up (as much again brakes): 1/2 for a triangle.
+double profileRamp(double distance, const AxisSpeed& limit);
 
 // How far a hand lifts a wafer off its rest (or lowers onto it), centred on the rest.
 inline constexpr double kLift = 0.01;

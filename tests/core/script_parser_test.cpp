@@ -193,7 +193,8 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
          "s.yaml:2:3: expected a step (a mapping with move, set or wait), got 'wait'"},
         {"steps:\n- {seconds: 1}\n", "s.yaml:2:3: missing field: a step needs move, set or wait"},
         {"steps:\n- move: {Tkb_Zoom: 1}\n",
-         "s.yaml:2:3: missing field 'seconds': a move needs its duration"},
+         "s.yaml:2:3: missing field 'seconds': a move of the panel's track bars needs its "
+         "duration"},
         {"steps:\n- {wait: 1, set: {Chk_Light1: 0}}\n",
          "s.yaml:2:13: a step is one of move, set, wait, goto, pick, place, swap or by: this one "
          "has both wait and set"},

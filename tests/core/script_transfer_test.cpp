@@ -275,12 +275,42 @@ TEST(Transfer, StepsTakeTheTimeOfTheSlowestAxissProfile) {
         EXPECT_NEAR(profileSeconds(c.distance, c.limit), c.seconds, 1e-12) << c.distance;
 
     // From T 330 and R1 1.0: the turn to PM1 (120 degrees) takes 0.92 s, the retraction
-    // 1.25 s; the goto takes the longer, 25 ticks.
+    // 1.25 s; the goto takes the longer, 25 ticks. A layout's slower T sets it: 120 degrees at
+    // 60 a second with 120 a second squared take 2.5 s.
+    const std::string program = "settings: {TM.R1: 1.0}\nsteps:\n"
+                                "  - goto: {robot: TM, arm: 1, station: PM1}\n";
+    struct Timed {
+        std::string layout;
+        int ticks;
+    };
+    const std::string slow = std::string(kCluster).replace(
+        std::string(kCluster).find("axes: {T: 330}"), 14,
+        "axes: {T: 330}, speed: {T: 60}, accel: {T: 120}");
+    for (const Timed& t : {Timed{kCluster, 25}, Timed{slow, 50}}) {
+        const Played p = play(layoutOf(t.layout), program);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.script.ticks(), t.ticks);
+        // All axes start and end together, slow at both ends and fastest halfway.
+        std::vector<int> step;
+        for (std::size_t k = 1; k < p.frames.size(); ++k)
+            step.push_back(std::abs(p.frames[k].robots[0].T - p.frames[k - 1].robots[0].T) % 3600);
+        ASSERT_EQ(step.size(), std::size_t(t.ticks));
+        EXPECT_LT(step.front(), step[step.size() / 2]);
+        EXPECT_LT(step.back(), step[step.size() / 2]);
+        EXPECT_EQ(p.frames.back().robots[0].T, 900);
+        EXPECT_EQ(p.frames.back().robots[0].R1, 0);
+        EXPECT_NE(p.frames[p.frames.size() - 2].robots[0].R1, 0) << "R1 ends with T";
+    }
+
+    // A move of robot axes without seconds takes their time too; with seconds it is linear.
     const layout::Layout l = layoutOf(kCluster);
-    const Played p = play(l, "settings: {TM.R1: 1.0}\nsteps:\n"
-                             "  - goto: {robot: TM, arm: 1, station: PM1}\n");
-    ASSERT_EQ(p.error, "");
-    EXPECT_EQ(p.script.ticks(), 25);
+    const Played timed = play(l, "steps:\n  - move: {TM.R1: 1.0}\n");
+    EXPECT_EQ(timed.script.ticks(), 25);
+    const Played linear = play(l, "steps:\n  - move: {TM.R1: 1.0}\n    seconds: 0.2\n");
+    std::vector<int> r1;
+    for (const Frame& f : linear.frames)
+        r1.push_back(f.robots[0].R1);
+    EXPECT_EQ(r1, (std::vector<int>{0, 25, 50, 75, 100}));
 }
 
 // Mistakes in a transfer are found before anything plays, where the step is written.
