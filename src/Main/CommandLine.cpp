@@ -3,6 +3,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
+#include "script/Transfer.h"
 #include "state/Messages.h"
 
 #include <QCommandLineParser>
@@ -129,7 +130,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         out.layout = std::get<layout::Layout>(std::move(loaded));
     }
     if (out.script)
-        if (auto problem = script::checkEquipment(*out.script, out.layout ? &*out.layout : nullptr,
+        if (auto problem = script::prepareScript(*out.script, out.layout ? &*out.layout : nullptr,
                                                   positional.front().toLocal8Bit().toStdString()))
             return fail(*problem);
     return out;

@@ -191,7 +191,7 @@ class TForm1 : public QWidget, private PanelControls {
     bool groupShown(int group) const;
     // Reads the layout a script names (relative to `folder`) and opens it; false with the
     // message shown when it cannot be read or does not fit the script.
-    bool openScriptLayout(const script::Script& script, const QString& folder);
+    bool openScriptLayout(script::Script& script, const QString& folder);
 
     // The robot test drives the controls through these.
     int position(TrackBar t) const override;

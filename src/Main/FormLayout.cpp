@@ -4,6 +4,7 @@
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
+#include "script/Transfer.h"
 #include "state/Messages.h"
 
 #include <QCheckBox>
@@ -35,13 +36,13 @@ bool TForm1::openLayout(const QString& fileName) {
     return true;
 }
 
-bool TForm1::openScriptLayout(const script::Script& played, const QString& folder) {
+bool TForm1::openScriptLayout(script::Script& played, const QString& folder) {
     if (!played.layout.empty()) {
         const QString path = QDir(folder).filePath(QFile::decodeName(played.layout.c_str()));
         if (!openLayout(path)) return false;
     }
     const auto problem =
-        script::checkEquipment(played, equipment_ ? &equipment_->layout() : nullptr, "script");
+        script::prepareScript(played, equipment_ ? &equipment_->layout() : nullptr, "script");
     if (problem && messageBox)
         messageBox(QStringLiteral("The script cannot be played:\n") +
                        QString::fromStdString(*problem),

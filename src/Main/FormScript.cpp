@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <cstdio>
+
 namespace kelvane {
 namespace {
 
@@ -76,7 +78,7 @@ bool TForm1::playScriptFile(const QByteArray& path) {
                        this);
         return false;
     }
-    const script::Script& played = std::get<script::Script>(loaded);
+    script::Script& played = std::get<script::Script>(loaded);
     if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
     playScript(std::get<script::Script>(std::move(loaded)));
     return true;
@@ -113,7 +115,15 @@ void TForm1::Tim_ScriptTimer() {
     player_->tick(*this, equipment_.get());
     // Robots and stations the panel does not show changed without a handler drawing them.
     if (equipment_ && equipment_->revision() != before) DrawScene();
-    if (player_->finished()) stopScript();
+    if (player_->finished()) {
+        // A wafer that could not pass ends the script there, and says why.
+        const QString failure = QString::fromStdString(player_->failure());
+        stopScript();
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
+            if (messageBox) messageBox(QStringLiteral("The script stopped:\n") + failure, this);
+        }
+    }
 }
 
 // Anything with files or addresses is taken, wherever on the window it is dropped (the view

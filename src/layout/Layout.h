@@ -28,11 +28,18 @@ struct Axes {
     bool operator==(const Axes&) const = default;
 };
 
+// Each axis's top speed and acceleration, in readout units per second (and per second
+// squared), as transfer steps move them: R1, R2, Z, T (degrees) and X.
+inline constexpr std::array<double, 5> kDefaultSpeed = {1.0, 1.0, 0.05, 180.0, 0.5};
+inline constexpr std::array<double, 5> kDefaultAccel = {4.0, 4.0, 0.5, 720.0, 2.0};
+
 struct Robot {
     std::string name;
     RobotModel model = RobotModel::SingleScara;
     float x = 0.0f, y = 0.0f;
     float heading = 0.0f; // the direction of T = 0; X travels at right angles to it
+    bool track = false;   // transfer steps may move X to reach a station
+    std::array<double, 5> speed = kDefaultSpeed, accel = kDefaultAccel;
     Axes axes;            // at the start
 };
 
@@ -42,7 +49,7 @@ struct Station {
     float x = 0.0f, y = 0.0f; // centre of a resting wafer
     float heading = 0.0f;     // the direction its opening faces
     float height = 0.30f;     // the lowest wafer rest above the floor
-    int slotCount = 1;          // rests stacked upward, `pitch` apart
+    int slotCount = 1;        // rests stacked upward, `pitch` apart
     float pitch = 0.01f;
     std::vector<bool> wafers; // one per slot, from the lowest
 };

@@ -39,8 +39,8 @@ double number(const YAML::Node& value, const YAML::Node& key, const std::string&
         throw problemAt(value,
                         "wrong type for " + what + ": expected " + range + ", got " + quoted(text));
     if (!std::isfinite(*n) || *n < low || *n > high)
-        throw problemAt(value,
-                        "value " + escaped(text) + " out of range for " + what + ": expected " + range);
+        throw problemAt(value, "value " + escaped(text) + " out of range for " + what +
+                                   ": expected " + range);
     return *n;
 }
 
@@ -201,7 +201,7 @@ class Reader {
     Robot robot(const YAML::Node& node) {
         Robot r;
         bool hasName = false, hasModel = false, hasPlace = false;
-        forEachKey(node, {"name", "model", "at", "heading", "axes"},
+        forEachKey(node, {"name", "model", "at", "heading", "track", "speed", "accel", "axes"},
                    [&](const std::string& key, const YAML::Node& value) {
                        const YAML::Node k = keyNode(node, key);
                        if (key == "name") {
@@ -216,6 +216,10 @@ class Reader {
                            hasPlace = true;
                        } else if (key == "heading") {
                            r.heading = heading(value, k);
+                       } else if (key == "track") {
+                           r.track = boolean(value, k, "track");
+                       } else if (key == "speed" || key == "accel") {
+                           limits(value, k, key, key == "speed" ? r.speed : r.accel);
                        } else {
                            r.axes = axes(value, k);
                        }
@@ -226,6 +230,22 @@ class Reader {
                                       listed(names(layout::kModelNames)));
         if (!hasPlace) throw problemAt(node, "missing field 'at': a robot needs its place [x, y]");
         return r;
+    }
+
+    // speed or accel: a positive number per axis, in readout units per second (squared).
+    static void limits(const YAML::Node& map, const YAML::Node& key, const std::string& what,
+                       std::array<double, 5>& out) {
+        if (!map.IsMap())
+            throw problemAt(map.IsNull() ? key : map, "expected a mapping of axes (R1, R2, Z, T, "
+                                                      "X) to numbers for " +
+                                                          what + ", got " + describe(map));
+        const std::vector<std::string> known = {"R1", "R2", "Z", "T", "X"};
+        forEachKey(map, known, [&](const std::string& axis, const YAML::Node& value) {
+            const auto i = std::find(known.begin(), known.end(), axis) - known.begin();
+            out[std::size_t(i)] = number(value, keyNode(map, axis), what + " of " + axis, 1e-4, 1e5);
+            if (out[std::size_t(i)] <= 0)
+                throw problemAt(value, what + " of " + axis + " must be above 0");
+        });
     }
 
     static layout::Axes axes(const YAML::Node& map, const YAML::Node& key) {

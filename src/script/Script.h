@@ -1,6 +1,8 @@
 #pragma once
 // A motion script: optional start values, then steps that move track bars linearly, set
-// controls at once or wait, played at the robot test's 20 ticks a second. Values are held as
+// controls at once or wait, played at the robot test's 20 ticks a second. Each step ends at
+// the tick nearest to the running total of the script's seconds, so rounding never adds up:
+// a step may take no tick at all (it lands at once, between two ticks). Values are held as
 // the panel holds them (track-bar positions, 0/1, colours, item indexes, label text), so
 // playing needs no parsing and no unit conversion.
 #include "state/Controls.h"
@@ -34,20 +36,48 @@ struct EquipmentKey {
     int line = 0, column = 0;     // of the key, for messages
 };
 
+// How T reaches its target: the way the numbers go (the panel's bar), the shorter or the
+// longer way round, or with T rising (counter-clockwise seen from above) or falling.
+enum class Turn { Direct, Short, Long, Up, Down };
+
 // An axis's target position, or a wafer's 0 or 1.
 struct EquipmentValue {
     EquipmentKey key;
     int value = 0;
+    Turn turn = Turn::Direct; // for T
+};
+
+// What a transfer step asks of a robot, before the layout turns it into moves.
+struct Transfer {
+    enum class Kind { Goto, Pick, Place, Swap, Pose, By };
+    Kind kind = Kind::Goto;
+    std::string robot, station, pose; // pose: a name from the script's poses
+    int arm = 0;                      // 0: the step's default
+    int slot = 1;
+    std::vector<EquipmentValue> by; // By: the change of each axis
+    int line = 0, column = 0;       // of the step's body
 };
 
 struct Step {
-    enum class Kind { Move, Set, Wait };
+    enum class Kind { Move, Set, Wait, Transfer, Fail };
     Kind kind = Kind::Wait;
-    int ticks = 1;                         // at least one; a set takes one
+    double seconds = 0;                    // a set takes one tick's; 0: a move in its axes' time
+    double ramp = 0; // Move: the part of its time spent speeding up (and braking); 0: linear
+    int ticks = 1;                         // may be 0 (lands at once); a set takes one
     std::vector<MoveTarget> targets;       // Move
     std::vector<Setting> settings;         // Set
     std::vector<EquipmentValue> equipment; // Move (axes) or Set, beside the panel's controls
+    std::optional<Transfer> transfer;      // Transfer, until the layout expands it to moves
+    Turn turn = Turn::Short;               // how a transfer's T turns
+    std::string failure;                   // Fail: why playing stops here (located, timed)
     int line = 0;                          // where it stands in its file, from 1
+    int column = 0;                        // Fail: of the step's body
+};
+
+// A named set of robot axes, for goto: {pose: NAME}.
+struct Pose {
+    std::string name;
+    std::vector<EquipmentValue> axes;
 };
 
 struct Script {
@@ -55,8 +85,13 @@ struct Script {
     std::vector<EquipmentValue> equipmentSettings;
     std::string layout; // as written, relative to the script's folder; empty: none
     int layoutLine = 0, layoutColumn = 0;
+    std::vector<Pose> poses;
     std::vector<Step> steps;
-    bool loop = false;
+    bool loop = false; // endlessly
+    int passes = 1;    // without loop: how many times it plays
+    // A wafer that cannot pass where a transfer step moves it: the step's located, timed
+    // message. Playing stops there (a Fail step), and nothing after it plays.
+    std::string failure;
 
     // Ticks of one pass.
     int ticks() const {
@@ -66,5 +101,12 @@ struct Script {
         return n;
     }
 };
+
+// Gives each step its ticks: it ends at the tick nearest to the running total of the steps'
+// seconds up to it (halves round up), so rounding never adds up. A pass takes at least one.
+void assignTicks(Script& script);
+
+// The tick nearest to a running total of ticks.
+long long tickBoundary(double ticks);
 
 } // namespace kelvane::script

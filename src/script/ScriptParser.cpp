@@ -25,9 +25,9 @@ class Reader {
             throw problemAt(root, std::string("expected a mapping with 'steps:' (and optionally "
                                               "'settings:' and 'loop:'), got ") +
                                       kindName(root));
-        std::optional<YAML::Node> steps;
+        std::optional<YAML::Node> steps, poses;
         forEachKey(
-            root, {"layout", "settings", "steps", "loop"},
+            root, {"layout", "settings", "poses", "steps", "loop"},
             [&](const std::string& key, const YAML::Node& value) {
                 if (key == "settings") {
                     if (!value.IsNull())
@@ -42,20 +42,31 @@ class Reader {
                     script.layoutColumn = value.Mark().column + 1;
                 } else if (key == "steps") {
                     steps.emplace(value);
+                } else if (key == "poses") {
+                    poses.emplace(value);
                 } else {
-                    const auto loop = value.IsScalar() ? parseBool(value.Scalar()) : std::nullopt;
+                    // A number is a count of passes (1 plays once), true is endless.
+                    const auto n = value.IsScalar() ? parseNumber(value.Scalar()) : std::nullopt;
+                    const auto loop =
+                        value.IsScalar() && !n ? parseBool(value.Scalar()) : std::nullopt;
+                    if (n && *n == std::floor(*n) && *n >= 0 && *n <= 1000) {
+                        script.passes = std::max(1, static_cast<int>(*n));
+                        return;
+                    }
                     if (!loop)
-                        throw problemAt(value,
-                                        "expected true or false for loop, got " + describe(value));
+                        throw problemAt(value, "expected true, false or a number of passes from "
+                                               "1 to 1000 for loop, got " +
+                                                   describe(value));
                     script.loop = *loop;
                 }
             });
         if (!steps) throw problemAt(root, "no steps: expected 'steps:' with a list of steps");
+        if (poses && !poses->IsNull()) readPoses(*poses);
         readSteps(*steps);
     }
 
   private:
-    long long ticks_ = 0;
+    double total_ = 0; // the running total of the steps' durations, in ticks
 
     // A mapping of control names to values in readout units, as 'settings' and 'set' hold;
     // keys of a layout's robots and stations go to `equipment`.
@@ -85,12 +96,26 @@ class Reader {
     }
 
   public:
+    // A robot axis's position; T takes any angle and comes within a turn (0 to 359.9).
+    static int axisPosition(TrackBar axis, const YAML::Node& value, const YAML::Node& key,
+                            const std::string& name) {
+        if (axis != TrackBar::RBT_TAxis) return trackBarPosition(axis, value, key, name);
+        const std::string& text = scalar(value, key, name, "an angle in degrees");
+        const auto degrees = parseNumber(text);
+        if (!degrees || !std::isfinite(*degrees) || std::fabs(*degrees) > 3600)
+            throw problemAt(value, "wrong value for " + name +
+                                       ": expected an angle in degrees (-3600 to 3600), got " +
+                                       quoted(text));
+        const long position = std::lround(*degrees * 10);
+        return static_cast<int>((position % 3600 + 3600) % 3600);
+    }
+
     // One NAME.PART key with its value, as 'set' has it.
     static EquipmentValue equipmentValue(const YAML::Node& key, const YAML::Node& value) {
         const std::string& name = key.Scalar();
         EquipmentValue e{equipmentKey(key, true), 0};
         if (e.key.axis) {
-            e.value = trackBarPosition(*e.key.axis, value, key, name);
+            e.value = axisPosition(*e.key.axis, value, key, name);
         } else {
             const std::string& text = scalar(value, key, name, "true or false");
             const auto on = parseBool(text);
@@ -155,27 +180,28 @@ class Reader {
                                  "; did you mean " + quoted(closest(part, known)) + "?");
     }
 
-    // A duration in seconds as whole ticks, at least one.
-    int ticks(const YAML::Node& value, const YAML::Node& key, const char* what) {
-        const char* expected = "a number of seconds, at least 0.05 (one tick)";
+    // A duration in seconds, any above 0; the script's whole motion stays within an hour.
+    double seconds(const YAML::Node& value, const YAML::Node& key, const char* what) {
+        const char* expected = "a number of seconds above 0";
         const std::string& text = scalar(value, key, what, expected);
         const auto seconds = parseNumber(text);
         if (!seconds)
             throw problemAt(value, std::string("wrong type for ") + what + ": expected " +
                                        expected + ", got " + quoted(text));
-        if (!std::isfinite(*seconds) || *seconds < 0)
-            throw problemAt(value, std::string("a duration must be a finite number of seconds "
-                                               "of at least 0.05, got ") +
+        if (!std::isfinite(*seconds) || *seconds <= 0)
+            throw problemAt(value, std::string("a duration must be a finite number of "
+                                               "seconds above 0, got ") +
                                        quoted(text));
-        const double n = std::round(*seconds * kTicksPerSecond);
-        if (n < 1)
-            throw problemAt(value, "duration " + escaped(text) +
-                                       " too short: expected at least 0.05 "
-                                       "seconds (one tick)");
-        if (n > kMaxTicks || ticks_ + static_cast<long long>(n) > kMaxTicks)
-            throw problemAt(value, "the script's motion goes beyond one hour here (at most " +
+        addTime(*seconds, value);
+        return *seconds;
+    }
+
+    void addTime(double seconds, const YAML::Node& where) {
+        if (seconds * kTicksPerSecond > kMaxTicks ||
+            tickBoundary(total_ + seconds * kTicksPerSecond) > kMaxTicks)
+            throw problemAt(where, "the script's motion goes beyond one hour here (at most " +
                                        std::to_string(kMaxTicks) + " ticks of 0.05 seconds)");
-        return static_cast<int>(n);
+        total_ += seconds * kTicksPerSecond;
     }
 
     std::vector<MoveTarget> targets(const YAML::Node& map, std::vector<EquipmentValue>& equipment) {
@@ -187,7 +213,7 @@ class Reader {
         forEachKey(map, {}, [&](const std::string& name, const YAML::Node& value) {
             if (name.find('.') != std::string::npos) {
                 EquipmentKey k = equipmentKey(keyNode(map, name), false);
-                const int p = trackBarPosition(*k.axis, value, keyNode(map, name), name);
+                const int p = axisPosition(*k.axis, value, keyNode(map, name), name);
                 equipment.push_back({std::move(k), p});
                 return;
             }
@@ -216,6 +242,118 @@ class Reader {
                                                   std::to_string(kMaxSteps) + " are allowed");
         for (const YAML::Node& s : steps)
             script.steps.push_back(step(s));
+        assignTicks(script);
+    }
+
+    // A whole number from `lo` to `hi` for a transfer's field.
+    static int count(const YAML::Node& value, const YAML::Node& key, const std::string& name,
+                     int lo, int hi) {
+        const std::string expected =
+            "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        const std::string& text = scalar(value, key, name, expected);
+        const auto n = parseNumber(text);
+        if (!n || *n != std::floor(*n) || *n < lo || *n > hi)
+            throw problemAt(value, "wrong value for " + name + ": expected " + expected + ", got " +
+                                       quoted(text));
+        return static_cast<int>(*n);
+    }
+
+    static std::string name(const YAML::Node& value, const YAML::Node& key,
+                            const std::string& what) {
+        const std::string& text = scalar(value, key, what, "a name");
+        if (text.empty() || text.size() > 32)
+            throw problemAt(value, "expected a name for " + what + ", got " + quoted(text));
+        return text;
+    }
+
+    // goto, pick, place and swap: which robot, arm and station (or pose).
+    Transfer transfer(const std::string& kind, const YAML::Node& body) {
+        Transfer t;
+        t.kind = kind == "goto"    ? Transfer::Kind::Goto
+                 : kind == "pick"  ? Transfer::Kind::Pick
+                 : kind == "place" ? Transfer::Kind::Place
+                                   : Transfer::Kind::Swap;
+        t.line = body.Mark().line + 1;
+        t.column = body.Mark().column + 1;
+        if (!body.IsMap())
+            throw problemAt(body, "expected a mapping with robot, arm and station for " + kind +
+                                      ", got " + describe(body));
+        forEachKey(body, {"robot", "arm", "station", "slot", "pose"},
+                   [&](const std::string& key, const YAML::Node& value) {
+                       const YAML::Node k = keyNode(body, key);
+                       if (key == "robot")
+                           t.robot = name(value, k, key);
+                       else if (key == "station")
+                           t.station = name(value, k, key);
+                       else if (key == "pose")
+                           t.pose = name(value, k, key);
+                       else if (key == "arm")
+                           t.arm = count(value, k, key, 1, 2);
+                       else
+                           t.slot = count(value, k, key, 1, layout::kMaxSlots);
+                   });
+        if (!t.pose.empty()) {
+            if (t.kind != Transfer::Kind::Goto || !t.robot.empty() || !t.station.empty() || t.arm)
+                throw problemAt(body, "a pose goes alone, as goto: {pose: NAME}");
+            t.kind = Transfer::Kind::Pose;
+            if (std::none_of(script.poses.begin(), script.poses.end(),
+                             [&](const Pose& p) { return p.name == t.pose; }))
+                throw problemAt(keyNode(body, "pose"),
+                                "no pose " + quoted(t.pose) + " in poses: give it there first");
+            return t;
+        }
+        if (t.robot.empty() || t.station.empty())
+            throw problemAt(body, "missing field: " + kind + " needs robot and station" +
+                                      (t.kind == Transfer::Kind::Swap ? "" : " (and arm)"));
+        return t;
+    }
+
+    void readPoses(const YAML::Node& map) {
+        if (!map.IsMap())
+            throw problemAt(map, "expected a mapping of pose names to axes for poses, got " +
+                                     describe(map));
+        forEachKey(map, {}, [&](const std::string& poseName, const YAML::Node& axes) {
+            Pose pose{poseName, {}};
+            if (!axes.IsMap())
+                throw problemAt(axes, "expected a mapping of ROBOT.AXIS to values for pose " +
+                                          quoted(poseName) + ", got " + describe(axes));
+            forEachKey(axes, {}, [&](const std::string& key, const YAML::Node& value) {
+                const YAML::Node k = keyNode(axes, key);
+                if (key.find('.') == std::string::npos)
+                    throw problemAt(k, "a pose names robot axes as ROBOT.AXIS, got " + quoted(key));
+                EquipmentKey ek = equipmentKey(k, false);
+                pose.axes.push_back({ek, axisPosition(*ek.axis, value, k, key), Turn::Short});
+            });
+            if (pose.axes.empty()) throw problemAt(axes, "a pose needs at least one axis");
+            script.poses.push_back(std::move(pose));
+        });
+    }
+
+    // by: changes of robot axes, in readout units.
+    std::vector<EquipmentValue> changes(const YAML::Node& map) {
+        if (!map.IsMap())
+            throw problemAt(map, "expected a mapping of ROBOT.AXIS to changes for by, got " +
+                                     describe(map));
+        std::vector<EquipmentValue> out;
+        forEachKey(map, {}, [&](const std::string& key, const YAML::Node& value) {
+            const YAML::Node k = keyNode(map, key);
+            if (key.find('.') == std::string::npos)
+                throw problemAt(k, "by moves robot axes, named ROBOT.AXIS; got " + quoted(key));
+            EquipmentKey ek = equipmentKey(k, false);
+            const TrackBarInfo& info = controlInfo(*ek.axis);
+            const std::string& text = scalar(value, k, key, "a number");
+            const auto n = parseNumber(text);
+            const double span = (info.maximum - info.minimum) * info.scale;
+            if (!n || !std::isfinite(*n) || std::fabs(*n) > span)
+                throw problemAt(value, "wrong value for " + key +
+                                           ": expected a change of at "
+                                           "most " +
+                                           std::to_string(static_cast<int>(std::lround(span))) +
+                                           " either way, got " + quoted(text));
+            out.push_back({ek, static_cast<int>(std::lround(*n / info.scale)), Turn::Direct});
+        });
+        if (out.empty()) throw problemAt(map, "expected at least one axis to change");
+        return out;
     }
 
     Step step(const YAML::Node& node) {
@@ -224,52 +362,108 @@ class Reader {
                                       describe(node));
         Step s;
         s.line = node.Mark().line + 1;
-        const char* kind = nullptr;
+        std::optional<std::string> kind;
         // Node handles are only ever constructed here: assigning to one that holds a node
         // would rewrite the document.
-        std::optional<YAML::Node> body, seconds;
-        const std::vector<std::string> keys = {"move", "set", "wait", "seconds"};
+        std::optional<YAML::Node> body, seconds, turn;
+        const std::vector<std::string> keys = {"move",  "set",  "wait", "goto",    "pick",
+                                               "place", "swap", "by",   "seconds", "turn"};
         forEachKey(node, keys, [&](const std::string& key, const YAML::Node& value) {
             if (key == "seconds") {
                 seconds.emplace(value);
                 return;
             }
+            if (key == "turn") {
+                turn.emplace(value);
+                return;
+            }
             if (kind)
-                throw problemAt(keyNode(node, key), "a step is one of move, set or wait: this "
-                                                    "one has both " +
-                                                        std::string(kind) + " and " + key);
-            kind = key == "move" ? "move" : key == "set" ? "set" : "wait";
+                throw problemAt(keyNode(node, key), "a step is one of move, set, wait, goto, "
+                                                    "pick, place, swap or by: this one has both " +
+                                                        *kind + " and " + key);
+            kind = key;
             body.emplace(value);
         });
-        if (!kind) throw problemAt(node, "missing field: a step needs move, set or wait");
-        const std::string k = kind;
-        if (k != "move" && seconds)
-            throw problemAt(
-                keyNode(node, "seconds"),
-                "seconds belongs to a move; a " + k + " step " +
-                    (k == "wait" ? "gives its seconds as wait: SECONDS" : "takes one tick"));
+        if (!kind)
+            throw problemAt(node, "missing field: a step needs move, set or wait (or goto, pick, "
+                                  "place, swap, by)");
+        const std::string k = *kind;
+        const bool moves = k == "move" || k == "by";
+        if (turn) {
+            if (k == "set" || k == "wait")
+                throw problemAt(keyNode(node, "turn"), "turn belongs to a step that moves T");
+            const std::string& text =
+                scalar(*turn, keyNode(node, "turn"), "turn", "short, long, cw or ccw");
+            const Turn ways[] = {Turn::Short, Turn::Long, Turn::Down, Turn::Up};
+            const std::vector<std::string> names = {"short", "long", "cw", "ccw"};
+            const auto it = std::find(names.begin(), names.end(), text);
+            if (it == names.end())
+                throw problemAt(*turn, "wrong value for turn: expected short, long, cw or ccw, "
+                                       "got " +
+                                           quoted(text));
+            s.turn = ways[it - names.begin()];
+        }
+        if (!moves && seconds)
+            throw problemAt(keyNode(node, "seconds"),
+                            "seconds belongs to a move; a " + k + " step " +
+                                (k == "wait"  ? "gives its seconds as wait: SECONDS"
+                                 : k == "set" ? "takes one tick"
+                                              : "takes the time its axes' speeds give"));
         if (k == "move") {
             s.kind = Step::Kind::Move;
             s.targets = targets(*body, s.equipment);
-            if (!seconds)
-                throw problemAt(node, "missing field 'seconds': a move needs its duration");
-            s.ticks = ticks(*seconds, keyNode(node, "seconds"), "seconds");
+            for (EquipmentValue& e : s.equipment)
+                e.turn = s.turn;
+            if (seconds)
+                s.seconds = this->seconds(*seconds, keyNode(node, "seconds"), "seconds");
+            else if (!s.targets.empty()) // the panel's bars have no speeds of their own
+                throw problemAt(node, "missing field 'seconds': a move of the panel's track bars "
+                                      "needs its duration (only ROBOT.AXIS moves take their "
+                                      "axes' time)");
         } else if (k == "set") {
             s.kind = Step::Kind::Set;
             s.settings = settings(*body, "set", s.equipment);
-            s.ticks = 1;
-            if (ticks_ + 1 > kMaxTicks)
-                throw problemAt(node, "the script's motion goes beyond one hour here");
-        } else {
+            s.seconds = 1.0 / kTicksPerSecond;
+            addTime(s.seconds, node);
+        } else if (k == "wait") {
             s.kind = Step::Kind::Wait;
-            s.ticks = ticks(*body, keyNode(node, "wait"), "wait");
+            s.seconds = this->seconds(*body, keyNode(node, "wait"), "wait");
+        } else if (k == "by") {
+            s.kind = Step::Kind::Transfer;
+            Transfer t;
+            t.kind = Transfer::Kind::By;
+            t.line = body->Mark().line + 1;
+            t.column = body->Mark().column + 1;
+            t.by = changes(*body);
+            s.transfer = std::move(t);
+            if (seconds) s.seconds = this->seconds(*seconds, keyNode(node, "seconds"), "seconds");
+        } else {
+            s.kind = Step::Kind::Transfer;
+            s.transfer = transfer(k, *body);
         }
-        ticks_ += s.ticks;
         return s;
     }
 };
 
 } // namespace
+
+long long tickBoundary(double ticks) {
+    // Sums of decimal seconds land a rounding error either side of a half; they count as it.
+    return static_cast<long long>(std::floor(ticks + 0.5 + 1e-7));
+}
+
+void assignTicks(Script& script) {
+    double total = 0;
+    long long before = 0;
+    for (Step& s : script.steps) {
+        total += s.seconds * kTicksPerSecond;
+        const long long after = tickBoundary(total);
+        s.ticks = static_cast<int>(after - before);
+        before = after;
+    }
+    // A pass shows at least one picture: one shorter than half a tick ends in one.
+    if (before == 0 && !script.steps.empty()) script.steps.back().ticks = 1;
+}
 
 std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName) {
     try {
@@ -305,7 +499,8 @@ std::optional<std::string> equipmentProblem(const EquipmentKey& k, const layout:
         if (k.axis) return k.name + " is a station: it has no axes, only its wafers";
         if (k.wafer > station->slotCount)
             return "slot " + std::to_string(k.wafer) + " out of range: " + k.name + " has " +
-                   std::to_string(station->slotCount) + (station->slotCount == 1 ? " slot" : " slots");
+                   std::to_string(station->slotCount) +
+                   (station->slotCount == 1 ? " slot" : " slots");
     } else {
         return "no robot or station " + quoted(k.name) + " in the layout; did you mean " +
                quoted(closest(k.name, names)) + "?";

@@ -41,7 +41,8 @@ TickSource robotTestTicks() {
 
 TickSource scriptTicks(const script::Script& script, layout::Equipment* equipment) {
     auto player = std::make_shared<script::ScriptPlayer>(script);
-    return {script.ticks(),
+    // One pass of an endless loop; every pass of a counted one.
+    return {script.ticks() * (script.loop ? 1 : script.passes),
             [player, equipment](ViewState&, PanelControls& c) { player->start(c, equipment); },
             [player, equipment](ViewState&, PanelControls& c) { player->tick(c, equipment); }};
 }

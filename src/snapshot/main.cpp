@@ -4,6 +4,7 @@
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
+#include "script/Transfer.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -95,7 +96,7 @@ Input load(const Options& options) {
     in.controls = options.controls;
     if (layoutPath.empty()) {
         if (in.script)
-            if (auto problem = script::checkEquipment(*in.script, nullptr, options.script))
+            if (auto problem = script::prepareScript(*in.script, nullptr, options.script))
                 throw Error(*problem);
         return in;
     }
@@ -105,7 +106,7 @@ Input load(const Options& options) {
         std::make_unique<kelvane::layout::Equipment>(std::get<kelvane::layout::Layout>(layout));
     if (in.script)
         if (auto problem =
-                script::checkEquipment(*in.script, &in.equipment->layout(), options.script))
+                script::prepareScript(*in.script, &in.equipment->layout(), options.script))
             throw Error(*problem);
     // The settings given win over the layout's start; the camera frames it with their tilt
     // and turn.
@@ -166,6 +167,11 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         Input in = load(options);
+        if (in.script && !in.script->failure.empty()) {
+            // The program stops where a wafer cannot pass: nothing after it would play.
+            std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
+            return 3;
+        }
         if (!options.sequenceDir.empty() || !options.video.empty()) {
             exportTicks(options, in);
         } else {

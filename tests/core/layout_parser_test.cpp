@@ -116,7 +116,8 @@ TEST(LayoutParser, EveryProblemIsLocatedAndExplained) {
         {r + "title: [a]\n", "l.yaml:3:8: wrong type for title"},
         {r + "title: " + std::string(61, 'a') + "\n", "l.yaml:3:8: title too long"},
         {"robots:\n  - {name: TM, modle: dual-scara, at: [0, 0]}\n",
-         "l.yaml:2:16: unknown key 'modle': expected name, model, at, heading or axes; did you "
+         "l.yaml:2:16: unknown key 'modle': expected name, model, at, heading, track, speed, accel or axes; did "
+         "you "
          "mean 'model'?"},
         {"robots:\n  - {name: TM, model: dual-scra, at: [0, 0]}\n",
          "l.yaml:2:23: unknown model 'dual-scra': expected single-scara, dual-scara or frog-leg; "

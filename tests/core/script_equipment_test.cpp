@@ -4,6 +4,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
+#include "script/Transfer.h"
 #include "support/ScriptText.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,9 @@ steps:
          "s.yaml:1:27: wrong type for TM.wafer1: expected true or false, got 'maybe'"},
         {"steps: [{set: {T$M.R1: 0}}]", "s.yaml:1:16: invalid key 'T$M.R1'"},
         {"layout: [a]\nsteps: [{wait: 1}]", "s.yaml:1:9: wrong type for layout"},
-        {"layot: a.yaml\nsteps: [{wait: 1}]",
-         "s.yaml:1:1: unknown key 'layot': expected layout, settings, steps or loop; did you "
-         "mean 'layout'?"},
+        {"layot: a.yaml\nsteps: [{wait: 1}]", "s.yaml:1:1: unknown key 'layot': expected layout, "
+                                              "settings, poses, steps or loop; did you "
+                                              "mean 'layout'?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseError(c.text).substr(0, c.error.size()), c.error) << c.text;
@@ -152,10 +153,11 @@ TEST(ScriptEquipment, TheExamplesReadAndFitTheirLayouts) {
         const std::string dir = KELVANE_EXAMPLES_DIR;
         auto script = loadScript(dir + "/" + name + ".yaml");
         ASSERT_TRUE(std::holds_alternative<Script>(script)) << std::get<std::string>(script);
-        const Script& s = std::get<Script>(script);
+        Script& s = std::get<Script>(script);
         auto layout = loadLayout(dir + "/" + s.layout);
         ASSERT_TRUE(std::holds_alternative<layout::Layout>(layout))
             << std::get<std::string>(layout);
-        EXPECT_EQ(checkEquipment(s, &std::get<layout::Layout>(layout), name), std::nullopt);
+        EXPECT_EQ(prepareScript(s, &std::get<layout::Layout>(layout), name), std::nullopt);
+        EXPECT_EQ(s.failure, "") << "every wafer passes";
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace kelvane;
 using namespace kelvane::script;
@@ -79,6 +80,41 @@ TEST(ScriptParser, LoopIsOptionalAndSettingsToo) {
     EXPECT_EQ(s.ticks(), 1);
 }
 
+// Each step ends at the tick nearest to the running total of the seconds before it, halves
+// rounding up, so durations shorter than a tick add up instead of each taking one.
+TEST(ScriptParser, StepsEndAtTheTickNearestTheRunningTotal) {
+    const auto repeated = [](const std::string& step, int n) {
+        std::string text = "steps:\n";
+        for (int i = 0; i < n; ++i)
+            text += "- " + step + "\n";
+        return text;
+    };
+    struct Case {
+        std::string text;
+        std::vector<int> ticks; // of the first steps
+        int total;
+    };
+    const Case cases[] = {
+        {repeated("wait: 0.025", 100), {1, 0, 1, 0}, 50},
+        {repeated("{move: {Tkb_RBT_R1Axis: 0.5}, seconds: 0.025}", 40), {1, 0, 1, 0}, 20},
+        {repeated("wait: 0.07", 3), {1, 2, 1}, 4},  // 1.4, 2.8, 4.2
+        {repeated("wait: 0.1", 30), {2, 2, 2}, 60}, // no drift over many decimal steps
+        {"steps: [wait: 0.01, set: {Chk_DrawFloor: 0}, wait: 0.01]\n", {0, 1, 0}, 1},
+        {"steps: [wait: 0.03, set: {Chk_DrawFloor: 0}, wait: 0.03]\n",
+         {1, 1, 0},
+         2},                                // 0.6, 1.6, 2.2
+        {"steps: [wait: 0.001]\n", {1}, 1}, // a pass shows at least one picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        const Script s = scriptOf(c.text);
+        ASSERT_GE(s.steps.size(), c.ticks.size());
+        for (std::size_t i = 0; i < c.ticks.size(); ++i)
+            EXPECT_EQ(s.steps[i].ticks, c.ticks[i]) << "step " << i;
+        EXPECT_EQ(s.ticks(), c.total);
+    }
+}
+
 TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
     using namespace std::string_view_literals;
     struct Case {
@@ -95,13 +131,15 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
         {"steps: []\n", "s.yaml:1:8: no steps: expected a list of at least one step"},
         {"steps:\n", "s.yaml:2:1: no steps"},
         {"steps: 3\n", "s.yaml:1:8: expected a list of steps, got '3'"},
-        {"stepz: []\n", "s.yaml:1:1: unknown key 'stepz': expected layout, settings, steps or loop; "
-                        "did you mean 'steps'?"},
+        {"stepz: []\n",
+         "s.yaml:1:1: unknown key 'stepz': expected layout, settings, poses, steps or loop; "
+         "did you mean 'steps'?"},
         {"steps: [wait: 1]\nsteps: []\n", "s.yaml:2:1: duplicate key 'steps'"},
         {"steps: [{wait: 1}]\n---\nsteps: []\n",
          "s.yaml:2:1: a script is one YAML document; another begins here"},
         {"steps: [wait: 1]\nloop: maybe\n",
-         "s.yaml:2:7: expected true or false for loop, got 'maybe'"},
+         "s.yaml:2:7: expected true, false or a number of passes from 1 to 1000 for loop, got "
+         "'maybe'"},
         // Syntax.
         {"steps: [wait: 1\n", "s.yaml:2:1: not valid YAML: end of sequence flow not found"},
         {"steps:\n  - wait: 1\n - wait: 2\n", "s.yaml:3:2: not valid YAML: end of map not found"},
@@ -160,31 +198,32 @@ TEST(ScriptParser, ErrorsNameThePlaceAndWhatWasExpected) {
         {"steps:\n- set: Chk_Light1\n",
          "s.yaml:2:8: expected a mapping of control names to values for set, got 'Chk_Light1'"},
         {"steps:\n- move: {}\n  seconds: 1\n", "s.yaml:2:9: expected at least one track bar"},
-        {"steps:\n- {Tkb_Zoom: 1}\n",
-         "s.yaml:2:4: unknown key 'Tkb_Zoom': expected move, set, wait or seconds; did you "
-         "mean 'move'?"},
+        {"steps:\n- {Tkb_Zoom: 1}\n", "s.yaml:2:4: unknown key 'Tkb_Zoom': expected move, set, "
+                                      "wait, goto, pick, place, swap, by, seconds or turn; did you "
+                                      "mean 'move'?"},
         {"steps:\n- wait\n",
          "s.yaml:2:3: expected a step (a mapping with move, set or wait), got 'wait'"},
         {"steps:\n- {seconds: 1}\n", "s.yaml:2:3: missing field: a step needs move, set or wait"},
         {"steps:\n- move: {Tkb_Zoom: 1}\n",
-         "s.yaml:2:3: missing field 'seconds': a move needs its duration"},
+         "s.yaml:2:3: missing field 'seconds': a move of the panel's track bars needs its "
+         "duration"},
         {"steps:\n- {wait: 1, set: {Chk_Light1: 0}}\n",
-         "s.yaml:2:13: a step is one of move, set or wait: this one has both wait and set"},
+         "s.yaml:2:13: a step is one of move, set, wait, goto, pick, place, swap or by: this one "
+         "has both wait and set"},
         {"steps:\n- {wait: 1, seconds: 1}\n", "s.yaml:2:13: seconds belongs to a move"},
         {"steps:\n- move: {Tkb_Zoom: 1, Tkb_Zoom: 2}\n  seconds: 1\n",
          "s.yaml:2:23: duplicate key 'Tkb_Zoom'"},
         // Durations.
         {"steps:\n- wait: -1\n",
-         "s.yaml:2:9: a duration must be a finite number of seconds of at least 0.05, got '-1'"},
+         "s.yaml:2:9: a duration must be a finite number of seconds above 0, got '-1'"},
+        {"steps:\n- wait: 0\n",
+         "s.yaml:2:9: a duration must be a finite number of seconds above 0"},
         {"steps:\n- wait: .inf\n", "s.yaml:2:9: a duration must be a finite number"},
         {"steps:\n- move: {Tkb_Zoom: 1}\n  seconds: nan\n", "s.yaml:3:12: a duration must be"},
         {"steps:\n- move: {Tkb_Zoom: 1}\n  seconds:\n",
          "s.yaml:3:3: missing value for seconds: expected a number of seconds"},
-        {"steps:\n- wait: 0.02\n",
-         "s.yaml:2:9: duration 0.02 too short: expected at least 0.05 seconds (one tick)"},
         {"steps:\n- wait: soon\n",
-         "s.yaml:2:9: wrong type for wait: expected a number of seconds, at least 0.05 (one "
-         "tick), got 'soon'"},
+         "s.yaml:2:9: wrong type for wait: expected a number of seconds above 0, got 'soon'"},
         {"steps:\n- wait: 1800\n- wait: 1800\n- wait: 0.05\n",
          "s.yaml:4:9: the script's motion goes beyond one hour here (at most 72000 ticks"},
         {"steps:\n- wait: 1e300\n", "s.yaml:2:9: the script's motion goes beyond one hour"},
@@ -248,8 +287,8 @@ TEST(ScriptParser, RefusesWhatIsTooLargeOrTooDeep) {
 TEST(ScriptParser, EchoedValuesAreCut) {
     // A number of half a million digits makes a message of one short line.
     const std::string digits(500000, '7');
-    for (const std::string& text :
-         {"steps:\n- set: {Tkb_Trans: " + digits + "}\n", "steps:\n- wait: 0.00" + digits + "\n"}) {
+    for (const std::string& text : {"steps:\n- set: {Tkb_Trans: " + digits + "}\n",
+                                    "steps:\n- wait: -0.00" + digits + "\n"}) {
         const std::string error = errorOf(text);
         EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
         EXPECT_NE(error.find("... (500"), std::string::npos) << error.substr(0, 300);
@@ -277,8 +316,7 @@ TEST(ScriptParser, FilesMissingOrUnreadableNameTheFile) {
     const std::string path = testing::TempDir() + "/script_parser_test.yaml";
     std::ofstream(path) << "steps:\n- wait: x\n";
     EXPECT_EQ(std::get<std::string>(loadScript(path)),
-              path + ":2:9: wrong type for wait: expected a number of seconds, at least 0.05 "
-                     "(one tick), got 'x'");
+              path + ":2:9: wrong type for wait: expected a number of seconds above 0, got 'x'");
     std::remove(path.c_str());
 }
 

@@ -75,6 +75,38 @@ loop: true
     EXPECT_FALSE(player.finished());
 }
 
+// A step that takes no tick lands at the end of the tick before it (or as the script starts);
+// each pass of a loop starts from the start values again.
+TEST(ScriptPlayer, InstantStepsLandBetweenTicksAndEachPassStartsFromTheSettings) {
+    ScriptPlayer player(scriptOf(R"(
+settings: {Chk_RBT_Test_Rotate: 0, Tkb_RBT_R1Axis: 0, Tkb_RBT_ZAxis: 0}
+steps:
+  - move: {Tkb_RBT_ZAxis: 0.01}
+    seconds: 0.02
+  - move: {Tkb_RBT_R1Axis: 1.0}
+    seconds: 0.12
+  - move: {Tkb_RBT_ZAxis: 0.03}
+    seconds: 0.01
+  - wait: 0.05
+loop: true
+)"));
+    LoggedPanel panel;
+    player.start(panel);
+    EXPECT_EQ(panel.values[TrackBar::RBT_ZAxis], 10) << "0.4 of a tick lands at the start";
+    struct At {
+        int r1, z;
+    };
+    // 0.4, 2.8, 3.0 and 4.0 ticks: boundaries at 0, 3, 3 and 4.
+    const At pass[] = {{33, 10}, {66, 10}, {100, 30}, {100, 30}};
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(pass); ++k) {
+            EXPECT_TRUE(player.tick(panel));
+            EXPECT_EQ(panel.values[TrackBar::RBT_R1Axis], pass[k].r1) << round << ":" << k;
+            EXPECT_EQ(panel.values[TrackBar::RBT_ZAxis], pass[k].z) << round << ":" << k;
+        }
+    EXPECT_FALSE(player.finished());
+}
+
 TEST(ScriptPlayer, StartValuesFollowThePanelsRules) {
     // The zoom is set after the projection switch that gives it its range, whatever the order.
     ScriptPlayer player(scriptOf(R"(

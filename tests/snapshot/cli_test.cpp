@@ -227,7 +227,7 @@ TEST_F(SnapshotCli, ScriptSequenceWritesOnePictureATickOfOnePass) {
     r = run({"--script", "bad.yaml", "--sequence", "none"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "kelvane-snapshot: bad.yaml:2:9: wrong type for wait: expected a number of "
-                     "seconds, at least 0.05 (one tick), got 'soon'\n");
+                     "seconds above 0, got 'soon'\n");
     EXPECT_FALSE(fs::exists(dir / "none"));
 }
 

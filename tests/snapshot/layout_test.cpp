@@ -90,3 +90,22 @@ TEST_F(LayoutTool, AScriptBringsItsLayoutAndMovesItsRobots) {
     const Image moved = readPng((dir / "frames" / "frame-010.png").string());
     EXPECT_FALSE(compareImages(first, moved).matches()) << "the robot travels to LP1";
 }
+
+// A transfer program plays to its end; one whose wafer cannot pass stops there with the place
+// and the time, exit status 3, and writes nothing.
+TEST_F(LayoutTool, TransferProgramsPlayToTheEndOrStopWhereAWaferCannotPass) {
+    const ToolRun ok = run({"--script", kExamples + "/cluster-transfer.yaml", "--video",
+                            (dir / "ok.gif").string(), "--size", "68x30"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(fs::exists(dir / "ok.gif"));
+
+    const std::string bad = (dir / "bad.yaml").string();
+    std::ofstream(bad) << "layout: " << kExamples << "/cluster.yaml\nsteps:\n"
+                       << "  - pick: {robot: TM, arm: 1, station: LL1}\n"
+                       << "  - place: {robot: TM, arm: 1, station: PM2}\n";
+    const ToolRun r = run({"--script", bad, "--video", (dir / "bad.gif").string()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "kelvane-snapshot: " + bad +
+                         ":4:12: at 3.20 s: PM2 slot 1 already holds a wafer\n");
+    EXPECT_FALSE(fs::exists(dir / "bad.gif"));
+}
