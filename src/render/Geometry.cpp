@@ -69,8 +69,8 @@ void Renderer::DrawBox(DrawObj obj, float sideLift) {
         float v[4][3];
     };
     const Face faces[6] = {
-        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},    // top
-        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},   // bottom
+        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},           // top
+        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},          // bottom
         {{0, sideLift, -1}, {{-hx, t, -hz}, {-hx, b, -hz}, {hx, b, -hz}, {hx, t, -hz}}}, // back
         {{0, sideLift, 1}, {{hx, t, hz}, {hx, b, hz}, {-hx, b, hz}, {-hx, t, hz}}},      // front
         {{-1, sideLift, 0}, {{-hx, t, hz}, {-hx, b, hz}, {-hx, b, -hz}, {-hx, t, -hz}}}, // left

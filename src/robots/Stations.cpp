@@ -27,8 +27,8 @@ constexpr float kSideLift = 0.5f;
 class Builder {
   public:
     Builder(Renderer& r, DrawObj& obj, StationParts parts)
-        : renderer_(r), part_(r, obj), obj_(obj),
-          solid_(parts != StationParts::Walls), walls_(parts != StationParts::Solid) {}
+        : renderer_(r), part_(r, obj), obj_(obj), solid_(parts != StationParts::Walls),
+          walls_(parts != StationParts::Solid) {}
 
     bool solid() const { return solid_; }
 

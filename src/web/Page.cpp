@@ -87,7 +87,6 @@ std::string oneLine(const std::string& error) {
     return line;
 }
 
-
 // A robot axis's position in the units a script and ROBOT.AXIS=VALUE take, with as many
 // decimals as the bar has steps, so that it reads back to the same position.
 std::string axisText(TrackBar bar, int position) {
@@ -296,8 +295,8 @@ void Page::selectRobot(int robot) {
 
 std::string Page::readScript(std::string_view text, const std::string& name) {
     if (text.size() > script::kMaxBytes)
-        return name + ": the script is larger than " +
-               std::to_string(script::kMaxBytes / 1024) + " KiB";
+        return name + ": the script is larger than " + std::to_string(script::kMaxBytes / 1024) +
+               " KiB";
     auto parsed = script::parseScript(text, name);
     if (auto* error = std::get_if<std::string>(&parsed)) return *error;
     playing_ = false;
@@ -308,9 +307,8 @@ std::string Page::readScript(std::string_view text, const std::string& name) {
 
 std::string Page::play() {
     if (!script_) return "no script to play";
-    if (auto problem = script::checkEquipment(script_->script(),
-                                              equipment_ ? &equipment_->layout() : nullptr,
-                                              scriptName_))
+    if (auto problem = script::checkEquipment(
+            script_->script(), equipment_ ? &equipment_->layout() : nullptr, scriptName_))
         return *problem;
     test_.On = false;
     script_->start(view_.controls(), equipment_.get());
@@ -404,8 +402,9 @@ std::string Page::stateJson() const {
     j.close(']').key("maximum").open('[');
     eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls.maximum(t)); });
     j.close(']').key("readout").open('[');
-    eachControl<TrackBar>(kTrackBarCount,
-                          [&](TrackBar t) { j.value(readoutText(t, view_.state(), kReadoutSeparator)); });
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) {
+        j.value(readoutText(t, view_.state(), kReadoutSeparator));
+    });
     j.close(']').key("trackBarEnabled").open('[');
     for (bool on : enabled.trackBar)
         j.value(on);
@@ -470,7 +469,8 @@ std::vector<std::string> Page::link() const {
     std::vector<std::string> pairs = {"layout=" + layoutName_};
     for (std::string& pair : settingTexts(v, &layoutStart_))
         if (!isRobotControl(pair)) pairs.push_back(std::move(pair));
-    for (const TrackBar t : {TrackBar::Zoom, TrackBar::X_Shift, TrackBar::Y_Shift, TrackBar::Z_Shift}) {
+    for (const TrackBar t :
+         {TrackBar::Zoom, TrackBar::X_Shift, TrackBar::Y_Shift, TrackBar::Z_Shift}) {
         std::string pair = settingText(v, t);
         if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
     }

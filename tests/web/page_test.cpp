@@ -285,11 +285,11 @@ TEST_F(LayoutPageFixture, ALinkRestoresEveryRobotsAxes) {
     const auto bar = [&](const char* name, TrackBar t) {
         return std::string(name) + "=" + std::to_string(position(t));
     };
-    EXPECT_EQ(page.link(), (std::vector<std::string>{"layout=two.yaml",
-                                                     bar("Tkb_Zoom", TrackBar::Zoom),
-                                                     bar("Tkb_X_Shift", TrackBar::X_Shift),
-                                                     bar("Tkb_Y_Shift", TrackBar::Y_Shift),
-                                                     bar("Tkb_Z_Shift", TrackBar::Z_Shift)}))
+    EXPECT_EQ(page.link(),
+              (std::vector<std::string>{"layout=two.yaml", bar("Tkb_Zoom", TrackBar::Zoom),
+                                        bar("Tkb_X_Shift", TrackBar::X_Shift),
+                                        bar("Tkb_Y_Shift", TrackBar::Y_Shift),
+                                        bar("Tkb_Z_Shift", TrackBar::Z_Shift)}))
         << "the start: the framing only";
     page.set("Tkb_RBT_R1Axis=50"); // robot A, on the panel
     page.set("Tkb_X_Angle=300");
