@@ -653,21 +653,7 @@ class PageInTheBrowser(BrowserSession):
         d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
         self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
 
-
-class LayoutsInTheBrowser(PageInTheBrowser):
-    """Layouts on the page: from the address, dropped on it, and in its link."""
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.fixture = os.path.join(ARGS.build, "test-two-robots.yaml")
-        with open(cls.fixture, "w", encoding="utf-8") as f:
-            f.write(TWO_ROBOTS)
-
-    @classmethod
-    def tearDownClass(cls):
-        os.remove(cls.fixture)
-        super().tearDownClass()
+    # Layouts on the page: from the address, dropped on it, and in its link.
 
     def state(self):
         return self.js("kelvane.state()")
@@ -697,6 +683,10 @@ class LayoutsInTheBrowser(PageInTheBrowser):
                 self.tools.close_page()
 
     def test_a_link_restores_each_robots_axes(self):
+        fixture = os.path.join(ARGS.build, "test-two-robots.yaml")
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(TWO_ROBOTS)
+        self.addCleanup(os.remove, fixture)
         self.open(url=self.server.url(["layout=test-two-robots.yaml"], w=REF_WIDTH,
                                       h=REF_HEIGHT))
         self.assertEqual(self.message(), "")
