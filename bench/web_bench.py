@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Frames per second of the web edition in headless Chromium (WebGL on SwiftShader), at the
 viewer's start view size: the start scene and the heaviest one (36 robots at the finest
-circles). Each figure draws frames back to back for about two seconds and waits for the last
+circles), and the cluster-tool example layout. Each figure draws frames back to back for about two seconds and waits for the last
 one; "core" is the share of the drawing core and the array gathering alone, nothing drawn;
 "bytes" is what one frame hands to WebGL's buffers. With --frame-bench (a built
 bench/frame_bench) the desktop window draws the same scenes in the same run, and the page's
@@ -24,6 +24,8 @@ SCENES = {
     "start": [],
     "heaviest": ["Chk_RBT_MultiDraw=1", "Tkb_Resolution=100", "Chk_DrawFill=1",
                  "Chk_DrawFrame=1", "Chk_DrawFloor=1"],
+    # The cluster-tool example beside the page, as it opens.
+    "cluster": ["layout=cluster.yaml"],
 }
 
 def measure(tools, seconds):
@@ -43,12 +45,15 @@ def measure(tools, seconds):
 
 def desktop_fps(frame_bench):
     """Frames per second of the desktop window for each scene, from bench/frame_bench."""
-    cmd = [frame_bench, "--benchmark_filter=windowFrame/(start|heaviest)_scene"]
+    cmd = [frame_bench,
+           "--benchmark_filter=windowFrame/(start|heaviest)_scene|windowLayoutFrame"]
     if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
         cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + cmd
     out = subprocess.run(cmd, capture_output=True, text=True, timeout=600).stdout
     out = re.sub(r"\x1b\[[0-9;]*m", "", out)  # its reporter colours the table
     found = re.findall(r"windowFrame/(\w+)_scene/real_time +([\d.]+) ms", out)
+    found += [("cluster", ms) for ms in
+              re.findall(r"windowLayoutFrame/real_time +([\d.]+) ms", out)]
     return {name: 1000.0 / float(ms) for name, ms in found}
 
 

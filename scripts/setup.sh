@@ -9,7 +9,7 @@ packages=(
   libyaml-cpp-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core x11-utils xdotool
-  emscripten chromium python3
+  emscripten dpkg-dev xz-utils chromium python3
 )
 
 missing=()

@@ -80,6 +80,9 @@ void frameLayout(const Layout& layout, ControlValues& controls, int width, int h
 
 void startLayout(Equipment& equipment, PanelControls& panel, int width, int height) {
     panel.setChecked(CheckBox::DrawFloor, equipment.layout().floor);
+    // The label names the built-in row's demonstration and would stand over the user's
+    // equipment; it starts hidden (the box turns it on again), the title names the layout.
+    panel.setChecked(CheckBox::DrawText, false);
     equipment.select(0, panel);
     ControlValues view;
     view[TrackBar::X_Angle] = panel.position(TrackBar::X_Angle);

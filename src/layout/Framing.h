@@ -18,7 +18,8 @@ void frameLayout(const Layout& layout, ControlValues& controls, int width, int h
 
 class Equipment;
 
-// A layout as it opens on the panel: the floor as the layout says, its first robot selected
+// A layout as it opens on the panel: the floor as the layout says, the label hidden, its
+// first robot selected
 // (its start axes and wafers on the robot bars and boxes), and the camera framing it for a
 // view of width x height with the panel's tilt and turn.
 void startLayout(Equipment& equipment, PanelControls& panel, int width, int height);

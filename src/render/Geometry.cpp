@@ -53,7 +53,7 @@ void Renderer::DrawPlane(DrawObj obj) {
     gl_.popMatrix();
 }
 
-void Renderer::DrawBox(DrawObj obj) {
+void Renderer::DrawBox(DrawObj obj, float sideLift) {
     gl_.pushMatrix();
     gl_.translatef(obj.PosX, 0.0f, obj.PosZ);
     gl_.rotatef(obj.RotY, 0.0f, 1.0f, 0.0f);
@@ -69,12 +69,12 @@ void Renderer::DrawBox(DrawObj obj) {
         float v[4][3];
     };
     const Face faces[6] = {
-        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},    // top
-        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},   // bottom
-        {{0, 0, -1}, {{-hx, t, -hz}, {-hx, b, -hz}, {hx, b, -hz}, {hx, t, -hz}}}, // back
-        {{0, 0, 1}, {{hx, t, hz}, {hx, b, hz}, {-hx, b, hz}, {-hx, t, hz}}},      // front
-        {{-1, 0, 0}, {{-hx, t, hz}, {-hx, b, hz}, {-hx, b, -hz}, {-hx, t, -hz}}}, // left
-        {{1, 0, 0}, {{hx, t, -hz}, {hx, b, -hz}, {hx, b, hz}, {hx, t, hz}}},      // right
+        {{0, 1, 0}, {{-hx, t, hz}, {-hx, t, -hz}, {hx, t, -hz}, {hx, t, hz}}},           // top
+        {{0, -1, 0}, {{-hx, b, -hz}, {-hx, b, hz}, {hx, b, hz}, {hx, b, -hz}}},          // bottom
+        {{0, sideLift, -1}, {{-hx, t, -hz}, {-hx, b, -hz}, {hx, b, -hz}, {hx, t, -hz}}}, // back
+        {{0, sideLift, 1}, {{hx, t, hz}, {hx, b, hz}, {-hx, b, hz}, {-hx, t, hz}}},      // front
+        {{-1, sideLift, 0}, {{-hx, t, hz}, {-hx, b, hz}, {-hx, b, -hz}, {-hx, t, -hz}}}, // left
+        {{1, sideLift, 0}, {{hx, t, -hz}, {hx, b, -hz}, {hx, b, hz}, {hx, t, hz}}},      // right
     };
 
     if (obj.DrawFill) {

@@ -39,7 +39,9 @@ class Renderer {
     // Primitives.
     void VertexPair(float x, float z, float y, float d1, float d2);
     void DrawPlane(DrawObj obj);
-    void DrawBox(DrawObj obj);
+    // `sideLift` tilts the side faces' normals upward, as the round shapes' sides are, so
+    // that walls face the lights overhead; 0 keeps them level.
+    void DrawBox(DrawObj obj, float sideLift = 0.0f);
     void DrawCylinder(DrawObj obj);
     void DrawOblong(DrawObj obj);
     void DrawHand(DrawObj obj);
@@ -68,7 +70,8 @@ class Renderer {
     // The stages of a frame, each on its own for tests.
     void DrawFloor(const Scene& scene);
     void DrawRobots(const Scene& scene);
-    void DrawStations(const Scene& scene); // robots/Stations.cpp
+    // robots/Stations.cpp: all but the housings' see-through walls, or those walls alone.
+    void DrawStations(const Scene& scene, bool housingWalls);
     void DrawLockedLabel(const Scene& scene);
     void DrawFreeLabel(const Scene& scene);
 

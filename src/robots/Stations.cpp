@@ -20,15 +20,29 @@ constexpr float kChuckRadius = 0.02f;
 constexpr float kLeg = 0.012f;           // side of a stand's square legs
 constexpr float kPlateThickness = 0.01f; // of a stand's top
 constexpr float kChuckThickness = 0.015f;
+// Walls are lit as the round shapes' sides are, their normals tilted up toward the lights
+// overhead: with level normals a housing's walls catch almost no light and show nearly black.
+constexpr float kSideLift = 0.5f;
 
 class Builder {
   public:
-    Builder(Renderer& r, DrawObj& obj) : part_(r, obj), obj_(obj) {}
+    Builder(Renderer& r, DrawObj& obj, StationParts parts)
+        : renderer_(r), part_(r, obj), obj_(obj), solid_(parts != StationParts::Walls),
+          walls_(parts != StationParts::Solid) {}
+
+    bool solid() const { return solid_; }
 
     // A box spanning heights [bottom, top] over (x, z); nothing when it has no height.
     void block(float x, float z, float sx, float sz, float bottom, float top) {
         if (top <= bottom) return;
-        part_.box(x, z, (bottom + top) * 0.5f, sx, sz, top - bottom, 0.0f);
+        obj_.PosX = x;
+        obj_.PosZ = z;
+        obj_.PosY = (bottom + top) * 0.5f;
+        obj_.SizeX = sx;
+        obj_.SizeZ = sz;
+        obj_.SizeY = top - bottom;
+        obj_.RotY = 0.0f;
+        renderer_.DrawBox(obj_, kSideLift);
     }
 
     // A wall across z = at, from x0 to x1, with the slit [slitLow, slitHigh] in its middle
@@ -48,20 +62,27 @@ class Builder {
     }
 
     // Walls around the rest, open at the top so the wafer inside shows; a slit in the front
-    // (toward +z) and, for a load lock, in the back too.
+    // (toward +z) and, for a load lock, in the back too. The stand and the rest are solid;
+    // the walls see-through.
     void housing(const layout::Footprint& f, float height, bool slitBack) {
         const float t = kWallThickness;
         const float base = std::max(height - kSlitBelow - 0.02f, 0.0f);
         const float top = height + kHousingAbove;
         const float low = std::max(height - kSlitBelow, base), high = height + kSlitAbove;
-        stand(f, base);
+        if (solid_) {
+            stand(f, base);
+            rest(base, height);
+        }
+        if (!walls_) return;
+        const float alpha = obj_.Alpha;
+        obj_.Alpha = alpha * kHousingWallAlpha;
         wall(f.front - t * 0.5f, -f.half, f.half, base, top, true, low, high);
         wall(-f.back + t * 0.5f, -f.half, f.half, base, top, slitBack, low, high);
         const float inner = f.front + f.back - 2 * t;
         const float mid = (f.front - f.back) * 0.5f;
         block(-f.half + t * 0.5f, mid, t, inner, base, top);
         block(f.half - t * 0.5f, mid, t, inner, base, top);
-        rest(base, height);
+        obj_.Alpha = alpha;
     }
 
     // A plate under the station's whole outline, its top at `top`, on four legs.
@@ -100,16 +121,18 @@ class Builder {
     }
 
   private:
+    Renderer& renderer_;
     robot_parts::Parts part_;
     DrawObj& obj_;
     ColorValue body_ = obj_.FillColor;
+    bool solid_, walls_;
 };
 
 float stackTop(const Station& s) { return s.height + (s.slotCount - 1) * s.pitch + kSlitAbove; }
 
 } // namespace
 
-void Renderer::DrawStations(const Scene& scene) {
+void Renderer::DrawStations(const Scene& scene, bool housingWalls) {
     DrawObj o;
     o.Resolution = scene.Style.Resolution;
     o.DrawFill = scene.Style.Fill;
@@ -119,17 +142,19 @@ void Renderer::DrawStations(const Scene& scene) {
     for (const StationRecord& s : scene.Stations) {
         o.FillColor = s.BodyColor;
         o.WaferColor = s.WaferColor;
-        DrawStation(*this, s.Station, o);
+        DrawStation(*this, s.Station, o, housingWalls ? StationParts::Walls : StationParts::Solid);
     }
 }
 
-void DrawStation(Renderer& renderer, const Station& s, DrawObj obj) {
+void DrawStation(Renderer& renderer, const Station& s, DrawObj obj, StationParts parts) {
+    const bool housing = s.kind == StationKind::Chamber || s.kind == StationKind::LoadLock;
+    if (parts == StationParts::Walls && !housing) return;
     GlApi& gl = renderer.gl();
     gl.pushMatrix();
     gl.translatef(s.x, 0.0f, s.y);
     gl.rotatef(s.heading, 0.0f, 1.0f, 0.0f);
 
-    Builder b(renderer, obj);
+    Builder b(renderer, obj, parts);
     const layout::Footprint f = layout::footprint(s.kind);
     const float t = kWallThickness;
     switch (s.kind) {
@@ -165,7 +190,7 @@ void DrawStation(Renderer& renderer, const Station& s, DrawObj obj) {
         break;
     }
     }
-    b.wafers(s);
+    if (b.solid()) b.wafers(s);
     gl.popMatrix();
 }
 

@@ -14,8 +14,15 @@ inline constexpr float kSlitBelow = 0.02f; // below the rest: room for the hand 
 inline constexpr float kSlitAbove = 0.05f;
 inline constexpr float kWallThickness = 0.01f;
 
+// A housing's walls are see-through (this opacity, times the view's), so that the robot
+// reaching into a chamber shows behind them. They are drawn after everything solid, robots
+// included, or what stands behind them would fail the depth test.
+inline constexpr float kHousingWallAlpha = 0.45f;
+enum class StationParts { Solid, Walls, All };
+
 // Draws the station with `obj`'s style: FillColor for its body (the Chamber colour),
 // WaferColor for resting wafers, and the frame's fill, frame, colours, Alpha and Resolution.
-void DrawStation(Renderer& renderer, const layout::Station& station, DrawObj obj);
+void DrawStation(Renderer& renderer, const layout::Station& station, DrawObj obj,
+                 StationParts parts = StationParts::All);
 
 } // namespace kelvane

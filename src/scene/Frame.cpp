@@ -67,8 +67,9 @@ void Renderer::RenderFrame(const Scene& scene) {
     gl_.translatef(s_.XShift, s_.ZShift, s_.YShift);
     gl_.lineWidth(1.0f);
     if (scene.Floor) DrawFloor(scene);
-    DrawStations(scene);
+    DrawStations(scene, false);
     DrawRobots(scene);
+    DrawStations(scene, true);
     DrawFreeLabel(scene);
     gl_.flush();
 }

@@ -6,6 +6,7 @@
 #include <yaml-cpp/eventhandler.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 

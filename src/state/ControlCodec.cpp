@@ -10,7 +10,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace kelvane {
@@ -325,10 +327,25 @@ std::optional<double> parseNumber(std::string_view text) {
     if (l == ".nan") return std::nan("");
     if (text.empty() || text.front() == '+') return std::nullopt;
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
     if (ec != std::errc()) return std::nullopt;
+#else
+    // A library without from_chars for floating point (the web edition's): strtod reads the
+    // same decimal forms in the "C" locale, which the page never changes; what only strtod
+    // takes (spaces, hexadecimal) is refused first.
+    for (const char c : text)
+        if (std::isspace(static_cast<unsigned char>(c)) || c == 'x' || c == 'X')
+            return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    if (errno == ERANGE) return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+#endif
     return value;
 }
 

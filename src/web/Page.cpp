@@ -1,9 +1,16 @@
 #include "web/Page.h"
 
+#include "web/Json.h"
+
+#include "layout/Framing.h"
+#include "script/LayoutParser.h"
+#include "script/ScriptParser.h"
 #include "state/RobotTest.h"
 #include "state/Settings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -44,59 +51,10 @@ std::string htmlColor(ColorValue c) {
     return text;
 }
 
-// Small JSON writer: values separated by commas inside one array or object at a time.
-class Json {
-  public:
-    Json& key(std::string_view name) {
-        comma();
-        out_ += jsonString(name);
-        out_ += ':';
-        fresh_ = true;
-        return *this;
-    }
-    Json& value(std::string_view text) { return item(jsonString(text)); }
-    Json& value(const char* text) { return text ? value(std::string_view(text)) : item("null"); }
-    Json& value(int n) { return item(std::to_string(n)); }
-    Json& value(bool b) { return item(b ? "true" : "false"); }
-    Json& value(const Place& p) { return numbers({p.x, p.y, p.w, p.h}); }
-    Json& point(int x, int y) { return numbers({x, y}); }
-    Json& numbers(std::initializer_list<int> list) {
-        std::string text = "[";
-        for (const int n : list) {
-            if (text.size() > 1) text += ',';
-            text += std::to_string(n);
-        }
-        text += ']';
-        return item(text);
-    }
-    Json& open(char bracket) {
-        comma();
-        out_ += bracket;
-        fresh_ = true;
-        return *this;
-    }
-    Json& close(char bracket) {
-        out_ += bracket;
-        fresh_ = false;
-        return *this;
-    }
-    template <class T> Json& field(std::string_view name, const T& v) { return key(name).value(v); }
-    std::string str() const { return out_; }
-
-  private:
-    Json& item(const std::string& text) {
-        comma();
-        out_ += text;
-        fresh_ = false;
-        return *this;
-    }
-    void comma() {
-        if (!fresh_ && !out_.empty()) out_ += ',';
-        fresh_ = false;
-    }
-    std::string out_;
-    bool fresh_ = true;
-};
+// A control's place as the page's panel takes it.
+void place(Json& j, std::string_view name, const Place& p) {
+    j.key(name).numbers({p.x, p.y, p.w, p.h});
+}
 
 const char* groupName(Group g) { return g == Group::Strip ? "Strip" : groupInfo(g).caption; }
 
@@ -129,24 +87,39 @@ std::string oneLine(const std::string& error) {
     return line;
 }
 
+// A robot axis's position in the units a script and ROBOT.AXIS=VALUE take, with as many
+// decimals as the bar has steps, so that it reads back to the same position.
+std::string axisText(TrackBar bar, int position) {
+    const long double scale = controlInfo(bar).scale;
+    const int decimals = static_cast<int>(std::lround(-std::log10(static_cast<double>(scale))));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*Lf", decimals, position * scale);
+    return text;
+}
+
+const char* axisName(int axis) {
+    static constexpr const char* names[] = {"R1", "R2", "Z", "T", "X"};
+    return names[axis];
+}
+
+bool isRobotControl(const std::string& pair) {
+    for (int k = 0; k < 5; ++k)
+        if (pair.starts_with(std::string(controlInfo(layout::axisBar(k)).name) + "=")) return true;
+    for (const CheckBox c : {CheckBox::RBT_R1_Wafer, CheckBox::RBT_R2_Wafer})
+        if (pair.starts_with(std::string(controlInfo(c).name) + "=")) return true;
+    return false;
+}
+
 } // namespace
 
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
+bool plainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 100 || name.front() == '.' ||
+        name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
+            return false;
+    return name.ends_with(".yaml") || name.ends_with(".yml");
 }
 
 std::string controlTableJson() {
@@ -159,7 +132,8 @@ std::string controlTableJson() {
     j.key("groups").open('[');
     for (int g = 0; g < kGroupCount; ++g) {
         const GroupInfo& info = groupInfo(static_cast<Group>(g));
-        j.open('{').field("name", info.caption).field("place", info.place);
+        j.open('{').field("name", info.caption);
+        place(j, "place", info.place);
         j.field("visible", info.visible).close('}');
     }
     j.close(']');
@@ -171,7 +145,8 @@ std::string controlTableJson() {
         j.field("caption", i.caption).field("minimum", i.minimum).field("maximum", i.maximum);
         j.field("start", i.start).field("handler", handlerName(i.handler));
         j.field("group", groupName(i.group)).key("captionAt").point(i.captionX, i.captionY);
-        j.field("place", i.place).field("readoutPlace", i.readoutPlace);
+        place(j, "place", i.place);
+        place(j, "readoutPlace", i.readoutPlace);
         j.field("design", i.readout.design).close('}');
     });
     j.close(']');
@@ -183,7 +158,8 @@ std::string controlTableJson() {
         j.field("handler", handlerName(i.handler)).field("group", groupName(i.group));
         // A hidden one (the projection switch) is not shown in the window either; a link
         // still sets it.
-        j.field("place", i.place).field("visible", shownOnPanel(c)).close('}');
+        place(j, "place", i.place);
+        j.field("visible", shownOnPanel(c)).close('}');
     });
     j.close(']');
 
@@ -204,14 +180,17 @@ std::string controlTableJson() {
         for (const char* item : i.items)
             j.value(item);
         j.close(']').field("group", groupName(i.group));
-        j.key("captionAt").point(i.captionX, i.captionY).field("place", i.place).close('}');
+        j.key("captionAt").point(i.captionX, i.captionY);
+        place(j, "place", i.place);
+        j.close('}');
     });
     j.close(']');
 
     const TextFieldInfo& text = textFieldInfo();
     j.key("text").open('{').field("name", text.name);
     j.field("maxLength", static_cast<int>(text.maxLength)).field("group", groupName(text.group));
-    j.field("place", text.place).close('}');
+    place(j, "place", text.place);
+    j.close('}');
     j.close('}');
     return j.str();
 }
@@ -226,7 +205,29 @@ Page::Page(GlApi& gl, std::function<bool()> bind) : view_(gl, std::move(bind)) {
 std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int width, int height) {
     std::vector<std::string> messages;
     std::vector<Setting> settings;
+    std::vector<script::EquipmentValue> equipment;
+    std::optional<int> robot;
+    const layout::Layout* layout = equipment_ ? &equipment_->layout() : nullptr;
     for (const std::string& pair : pairs) {
+        if (pair.starts_with("robot=")) {
+            robot = layout ? equipment_->robot(pair.substr(6)) : std::nullopt;
+            if (!robot) messages.push_back(pair + ": no robot of that name in the layout");
+            continue;
+        }
+        const std::size_t eq = pair.find('=');
+        if (pair.substr(0, eq).find('.') != std::string::npos) {
+            auto parsed = script::parseEquipmentSetting(pair);
+            if (auto* error = std::get_if<std::string>(&parsed)) {
+                messages.push_back(pair + ": " + oneLine(*error));
+            } else {
+                auto value = std::get<script::EquipmentValue>(std::move(parsed));
+                if (auto problem = script::equipmentProblem(value.key, layout))
+                    messages.push_back(pair + ": " + *problem);
+                else
+                    equipment.push_back(std::move(value));
+            }
+            continue;
+        }
         auto parsed = parseSetting(pair);
         if (auto* error = std::get_if<std::string>(&parsed)) {
             messages.push_back(pair + ": " + oneLine(*error));
@@ -234,9 +235,94 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
         }
         settings.push_back(std::get<Setting>(std::move(parsed)));
     }
-    // Drawn as the snapshot tool draws the same settings, so a link shows the same picture.
-    view_.open(ControlValues::defaults(), settings, width, height);
+    opened_ = true;
+    width_ = width;
+    height_ = height;
+    if (!equipment_) {
+        // Drawn as the snapshot tool draws the same settings, so a link shows the same picture.
+        view_.open(ControlValues::defaults(), settings, width, height);
+        return messages;
+    }
+    // As the snapshot tool opens a layout: the settings given win over its start, and the
+    // camera frames it with their tilt and turn.
+    ControlSet panel;
+    applySettings(panel, settings);
+    layout::startLayout(*equipment_, panel, width, height);
+    applySettings(panel, settings);
+    panel.setChecked(CheckBox::RBT_MultiDraw, false);
+    if (robot) equipment_->select(*robot, panel);
+    for (const script::EquipmentValue& e : equipment)
+        script::applyEquipment(e, panel, *equipment_);
+    view_.useLayout(equipment_.get());
+    view_.open(panel.values, {}, width, height);
+    drawnRevision_ = equipment_->revision();
     return messages;
+}
+
+std::string Page::openLayout(std::string_view text, const std::string& name) {
+    if (text.size() > script::kMaxLayoutBytes)
+        return name + ": the layout is larger than " +
+               std::to_string(script::kMaxLayoutBytes / 1024) + " KiB";
+    auto parsed = script::parseLayout(text, name);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    playing_ = false;
+    test_.On = false;
+    equipment_ = std::make_unique<layout::Equipment>(std::get<layout::Layout>(std::move(parsed)));
+    layoutName_ = name;
+    {
+        // The start a link is written against: the layout opened on fresh controls.
+        layout::Equipment copy(equipment_->layout());
+        ControlSet fresh;
+        layout::startLayout(copy, fresh, 1, 1);
+        fresh.setChecked(CheckBox::RBT_MultiDraw, false);
+        layoutStart_ = fresh.values;
+    }
+    if (!opened_) return {};
+    ControlSet& controls = view_.controls();
+    view_.useLayout(equipment_.get());
+    asOneFrame([&] {
+        controls.setChecked(CheckBox::RBT_MultiDraw, false);
+        layout::startLayout(*equipment_, controls, std::max(1, width_), std::max(1, height_));
+    });
+    drawnRevision_ = equipment_->revision();
+    return {};
+}
+
+void Page::selectRobot(int robot) {
+    if (!equipment_) return;
+    asOneFrame([&] { equipment_->select(robot, view_.controls()); });
+}
+
+std::string Page::readScript(std::string_view text, const std::string& name) {
+    if (text.size() > script::kMaxBytes)
+        return name + ": the script is larger than " + std::to_string(script::kMaxBytes / 1024) +
+               " KiB";
+    auto parsed = script::parseScript(text, name);
+    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    playing_ = false;
+    script_.emplace(std::get<script::Script>(std::move(parsed)));
+    scriptName_ = name;
+    return {};
+}
+
+std::string Page::play() {
+    if (!script_) return "no script to play";
+    if (auto problem = script::checkEquipment(
+            script_->script(), equipment_ ? &equipment_->layout() : nullptr, scriptName_))
+        return *problem;
+    test_.On = false;
+    script_->start(view_.controls(), equipment_.get());
+    playing_ = !script_->finished();
+    drawIfArmed();
+    return {};
+}
+
+void Page::drawIfArmed() {
+    const bool drew = view_.flush();
+    if (equipment_ && equipment_->revision() != drawnRevision_) {
+        drawnRevision_ = equipment_->revision();
+        if (!drew) view_.redraw();
+    }
 }
 
 std::string Page::set(std::string_view pair) {
@@ -247,7 +333,11 @@ std::string Page::set(std::string_view pair) {
     return {};
 }
 
-void Page::resize(int width, int height) { view_.resize(width, height); }
+void Page::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    view_.resize(width, height);
+}
 
 void Page::restore() { view_.restore(); }
 
@@ -265,12 +355,18 @@ void Page::resetView() {
 }
 
 void Page::testButton() {
+    playing_ = false;
     test_.On = !test_.On;
     if (test_.On) robot_test::Start(test_, view_.controls());
     drawIfArmed();
 }
 
 void Page::tick() {
+    if (playing_) {
+        playing_ = script_->tick(view_.controls(), equipment_.get()) && !script_->finished();
+        drawIfArmed();
+        return;
+    }
     if (!test_.On) return;
     robot_test::Tick(test_, view_.state(), view_.controls());
     drawIfArmed();
@@ -306,8 +402,9 @@ std::string Page::stateJson() const {
     j.close(']').key("maximum").open('[');
     eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { j.value(controls.maximum(t)); });
     j.close(']').key("readout").open('[');
-    eachControl<TrackBar>(kTrackBarCount,
-                          [&](TrackBar t) { j.value(readoutText(t, view_.state(), kReadoutSeparator)); });
+    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) {
+        j.value(readoutText(t, view_.state(), kReadoutSeparator));
+    });
     j.close(']').key("trackBarEnabled").open('[');
     for (bool on : enabled.trackBar)
         j.value(on);
@@ -318,8 +415,12 @@ std::string Page::stateJson() const {
     for (bool c : v.checked)
         j.value(c);
     j.close(']').key("checkBoxEnabled").open('[');
-    for (bool on : enabled.checkBox)
-        j.value(on);
+    for (std::size_t c = 0; c < kCheckBoxCount; ++c) {
+        // The layout says which robot has two arms; the row's switches mean nothing there.
+        const auto box = static_cast<CheckBox>(c);
+        const bool rowOnly = box == CheckBox::RBT_MultiDraw || box == CheckBox::RBT_DualArm;
+        j.value(enabled.checkBox[c] && !(equipment_ && rowOnly));
+    }
     j.close(']').key("color").open('[');
     for (ColorValue c : v.color)
         j.value(htmlColor(c));
@@ -334,9 +435,18 @@ std::string Page::stateJson() const {
     j.field("text", std::string_view(text).substr(text.find('=') + 1));
     j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);
-    const ControlValues start = ControlValues::defaults();
+    j.field("playing", playing_);
+    if (equipment_) {
+        j.key("layout").open('{').field("name", layoutName_);
+        j.field("title", equipment_->layout().title).key("robots").open('[');
+        for (const layout::Robot& r : equipment_->layout().robots)
+            j.value(r.name);
+        j.close(']').field("selected", equipment_->selected()).close('}');
+    } else {
+        j.key("layout").value(static_cast<const char*>(nullptr));
+    }
     j.key("link").open('[');
-    for (std::string pair : settingTexts(v, &start)) {
+    for (std::string pair : link()) {
         // Colours as the page's pickers show them.
         eachControl<Swatch>(kSwatchCount, [&](Swatch s) {
             const std::string name = std::string(controlInfo(s).name) + "=";
@@ -346,6 +456,49 @@ std::string Page::stateJson() const {
     }
     j.close(']').close('}');
     return j.str();
+}
+
+std::vector<std::string> Page::link() const {
+    const ControlSet& controls = view_.controls();
+    const ControlValues& v = controls.values;
+    if (!equipment_) {
+        const ControlValues start = ControlValues::defaults();
+        return settingTexts(v, &start);
+    }
+    const layout::Layout& l = equipment_->layout();
+    std::vector<std::string> pairs = {"layout=" + layoutName_};
+    for (std::string& pair : settingTexts(v, &layoutStart_))
+        if (!isRobotControl(pair)) pairs.push_back(std::move(pair));
+    for (const TrackBar t :
+         {TrackBar::Zoom, TrackBar::X_Shift, TrackBar::Y_Shift, TrackBar::Z_Shift}) {
+        std::string pair = settingText(v, t);
+        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+    if (equipment_->selected() > 0)
+        pairs.push_back("robot=" + l.robots[std::size_t(equipment_->selected())].name);
+    for (std::size_t i = 0; i < l.robots.size(); ++i) {
+        const layout::Axes now = equipment_->axes(static_cast<int>(i), controls);
+        const layout::Axes& was = l.robots[i].axes;
+        const std::string& name = l.robots[i].name;
+        for (int k = 0; k < 5; ++k) {
+            const TrackBar bar = layout::axisBar(k);
+            if (layout::axisField(now, bar) != layout::axisField(was, bar))
+                pairs.push_back(name + "." + axisName(k) + "=" +
+                                axisText(bar, layout::axisField(now, bar)));
+        }
+        if (now.wafer1 != was.wafer1)
+            pairs.push_back(name + ".wafer1=" + (now.wafer1 ? "true" : "false"));
+        if (now.wafer2 != was.wafer2)
+            pairs.push_back(name + ".wafer2=" + (now.wafer2 ? "true" : "false"));
+    }
+    for (std::size_t i = 0; i < l.stations.size(); ++i) {
+        const std::vector<bool>& now = equipment_->wafers(static_cast<int>(i));
+        for (std::size_t slot = 0; slot < now.size(); ++slot)
+            if (slot >= l.stations[i].wafers.size() || now[slot] != l.stations[i].wafers[slot])
+                pairs.push_back(l.stations[i].name + ".wafer" + std::to_string(slot + 1) + "=" +
+                                (now[slot] ? "true" : "false"));
+    }
+    return pairs;
 }
 
 } // namespace kelvane::web

@@ -4,14 +4,18 @@
 // once, so that the address always matches the picture. The page's HTML controls, the mouse
 // over the canvas, the robot test's timer and the address all come through here; the browser
 // glue only binds the WebGL context and passes strings.
+#include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "render/HeadlessView.h"
+#include "script/ScriptPlayer.h"
 #include "state/ControlSet.h"
 #include "state/Mouse.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +30,28 @@ class Page {
     Page& operator=(const Page&) = delete;
 
     // The view as a link opens it: the start values, then the good ones of `pairs`, drawn
-    // as the snapshot tool draws them. Returns one message for each pair left out.
+    // as the snapshot tool draws them. With a layout given before, its start comes first and
+    // pairs may also be ROBOT.AXIS=VALUE, NAME.waferN=true|false and robot=NAME (the robot
+    // the panel shows). Returns one message for each pair left out.
     std::vector<std::string> open(const std::vector<std::string>& pairs, int width, int height);
+
+    // A layout from its YAML text; `name` is its file's name, kept in the link. Before open()
+    // it is what open() starts from; after, it replaces what the view shows now, framed with
+    // the view's tilt and turn, as a layout dropped on the window. Empty, or the located
+    // message of its problem (then nothing changes).
+    std::string openLayout(std::string_view text, const std::string& name);
+    // The robot the robot bars and wafer boxes show and move; the others hold their poses.
+    void selectRobot(int robot);
+    const layout::Equipment* equipment() const { return equipment_.get(); }
+
+    // A script from its YAML text, ready to play; empty, or its located problem. The layout
+    // it names, if any, is for the page to fetch and open before play().
+    std::string readScript(std::string_view text, const std::string& name);
+    std::string scriptLayout() const { return script_ ? script_->script().layout : ""; }
+    // Plays the script read last on the view's layout (or on the built-in row); empty, or why
+    // it cannot play there. Each tick() then plays one step's tick.
+    std::string play();
+    bool playing() const { return playing_; }
 
     // One control set by NAME=VALUE, as a user's change of it; empty, or why it was ignored.
     std::string set(std::string_view pair);
@@ -38,7 +62,8 @@ class Page {
     // After the GL context was lost and given back: its state set up again, the view drawn.
     void restore();
 
-    // "RBT Test Start" / "RBT Test Stop", and one tick of its timer.
+    // "RBT Test Start" / "RBT Test Stop" (which also stops a script), and one tick of the
+    // timer of either.
     void testButton();
     void tick();
 
@@ -52,6 +77,12 @@ class Page {
     // NAME=VALUE pairs (those that differ from the start), as JSON.
     std::string stateJson() const;
 
+    // The link's NAME=VALUE pairs: those that differ from the start. With a layout:
+    // layout=NAME, the controls that differ from its start (the view's framing always, as it
+    // depends on the tilt and turn), robot=NAME for the robot the panel shows, and each
+    // robot's axes and each wafer that differ from the layout's start.
+    std::vector<std::string> link() const;
+
     const ControlSet& controls() const { return view_.controls(); }
     const ViewState& state() const { return view_.state(); }
     const Enabling& enabling() const { return view_.enabling(); }
@@ -59,18 +90,36 @@ class Page {
     int framesDrawn() const { return view_.framesDrawn(); }
 
   private:
-    // A colour change draws once the call is done, as the window's redraw timer would.
-    void drawIfArmed() { view_.flush(); }
+    // A colour change draws once the call is done, as the window's redraw timer would; so
+    // does a change to a robot the panel does not show.
+    void drawIfArmed();
+    // Several changes at once (a layout's start, another robot on the bars) as one frame.
+    template <class F> void asOneFrame(F&& change) {
+        view_.setDeferred(true);
+        change();
+        view_.setDeferred(false);
+        if (!view_.flush()) view_.redraw();
+    }
 
     HeadlessView view_;
     mouse::DragState drag_;
     robot_test::Progress test_;
+    std::unique_ptr<layout::Equipment> equipment_;
+    std::string layoutName_;
+    ControlValues layoutStart_; // the panel as the layout opens it
+    unsigned drawnRevision_ = 0;
+    std::optional<script::ScriptPlayer> script_;
+    std::string scriptName_;
+    bool playing_ = false;
+    bool opened_ = false;
+    int width_ = 1, height_ = 1;
 };
+
+// Whether `name` is a plain file name of a layout or script beside the page: no folder, no
+// scheme or host, nothing hidden, ending in .yaml or .yml.
+bool plainFileName(std::string_view name);
 
 // The control table as JSON, for the page to build its panel from.
 std::string controlTableJson();
-
-// A string as a JSON string literal; bytes outside ASCII pass as they are (UTF-8).
-std::string jsonString(std::string_view text);
 
 } // namespace kelvane::web

@@ -4,6 +4,7 @@
 #include "render/Renderer.h"
 #include "state/Controls.h"
 #include "state/ReadingOrder.h"
+#include "web/Json.h"
 #include "web/Page.h"
 #include "web/WebGl.h"
 
@@ -108,6 +109,38 @@ EMSCRIPTEN_KEEPALIVE const char* kelvane_open() {
     return hand(messages + "]");
 }
 
+// Whether a name from the address or a script may be fetched beside the page: 1 or 0.
+EMSCRIPTEN_KEEPALIVE int kelvane_plain_name(const char* name) {
+    return name && web::plainFileName(name) ? 1 : 0;
+}
+
+// A layout's YAML text: before kelvane_open what it opens, after it what the view shows
+// now. Returns its problem as one located message, or "" when it opened.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_layout(const char* name, const char* text) {
+    if (!g_module || !name || !text) return "";
+    return hand(g_module->page.openLayout(text, name));
+}
+
+// The robot of the layout that the robot bars and wafer boxes show, by its index.
+EMSCRIPTEN_KEEPALIVE void kelvane_select_robot(int robot) {
+    if (g_module) g_module->page.selectRobot(robot);
+}
+
+// A script's YAML text, read for kelvane_play: {"error": "...", "layout": "NAME"} with the
+// layout it names, which the page opens first.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_script(const char* name, const char* text) {
+    if (!g_module || !name || !text) return "{}";
+    web::Json j;
+    j.open('{').field("error", g_module->page.readScript(text, name));
+    j.field("layout", g_module->page.scriptLayout()).close('}');
+    return hand(j.str());
+}
+
+// Plays the script read last; "" or why it cannot play on what the view shows.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_play() {
+    return g_module ? hand(g_module->page.play()) : "";
+}
+
 // The view again after the WebGL context was lost and given back.
 EMSCRIPTEN_KEEPALIVE void kelvane_context_restored() {
     if (!g_module) return;
@@ -176,6 +209,7 @@ EMSCRIPTEN_KEEPALIVE double kelvane_bench(int frames) {
         emscripten_webgl_make_context_current(g_module->context) != EMSCRIPTEN_RESULT_SUCCESS)
         return -1.0;
     Renderer renderer(g_module->gl, g_module->page.state());
+    renderer.UseLayout(g_module->page.equipment());
     const double start = emscripten_get_now();
     for (int i = 0; i < frames; ++i)
         renderer.RenderFrame();
@@ -194,6 +228,7 @@ EMSCRIPTEN_KEEPALIVE double kelvane_bench_core(int frames) {
     if (!g_module) return -1.0;
     ArrayGl arrays;
     Renderer renderer(arrays, g_module->page.state());
+    renderer.UseLayout(g_module->page.equipment());
     renderer.InitGL();
     renderer.SetProjection(g_module->width, g_module->height);
     const double start = emscripten_get_now();

@@ -1,8 +1,11 @@
 // Each station kind's geometry against what it is: where its wafers lie, where a hand can
 // reach in, what it rests on, and that it stays inside the outline the overlap check uses.
+#include "layout/Equipment.h"
 #include "robots/Stations.h"
+#include "script/LayoutParser.h"
 #include "support/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -231,4 +234,48 @@ TEST_F(Stations, StyleComesFromTheRecord) {
         }
     }
     EXPECT_TRUE(sawBody);
+}
+
+// In a lit frame a housing's walls are see-through, drawn after the robot (which would fail
+// the depth test behind them otherwise), and their sides face up toward the lights overhead
+// as the round shapes' do, instead of turning away from them and showing nearly black.
+struct LitLayout : SceneFixture {};
+
+TEST_F(LitLayout, HousingWallsAreSeeThroughLitFromAboveAndDrawnAfterTheRobot) {
+    auto parsed = script::parseLayout("robots:\n  - {name: R, model: single-scara, at: [0, 0]}\n"
+                                      "stations:\n  - {name: C, kind: chamber, at: [0, 0.45], "
+                                      "facing: R}\n",
+                                      "l.yaml");
+    ASSERT_TRUE(std::holds_alternative<layout::Layout>(parsed));
+    layout::Equipment equipment(std::get<layout::Layout>(std::move(parsed)));
+    ASSERT_TRUE(state.LightOn);
+    renderer.UseLayout(&equipment);
+    renderer.RenderFrame();
+
+    float chamber[3], body[3];
+    ColorToRGB3(state.ChamberColor, chamber);
+    ColorToRGB3(state.BodyColor, body);
+    const auto is = [](const Rgba& m, const float(&c)[3]) {
+        return m[0] == c[0] && m[1] == c[1] && m[2] == c[2];
+    };
+    std::size_t lastRobot = 0, firstWall = gl.primitives.size(), walls = 0, solid = 0;
+    for (std::size_t i = 0; i < gl.primitives.size(); ++i) {
+        const Primitive& p = gl.primitives[i];
+        if (p.vertices.empty() || !p.lighting) continue;
+        const Rgba& m = p.vertices.front().material;
+        if (is(m, body)) lastRobot = i;
+        if (!is(m, chamber) || p.mode != GL_QUADS) continue;
+        if (std::fabs(m[3] - state.Trans * kHousingWallAlpha) > 1e-6) {
+            ++solid; // the stand
+            EXPECT_FLOAT_EQ(m[3], state.Trans);
+            continue;
+        }
+        firstWall = std::min(firstWall, i);
+        ++walls;
+        for (const RecordedVertex& v : p.vertices)
+            if (std::fabs(v.normal.y) != 1.0) EXPECT_FLOAT_EQ(v.normal.y, 0.5f);
+    }
+    EXPECT_GT(solid, 0u);
+    EXPECT_GT(walls, 0u);
+    EXPECT_GT(firstWall, lastRobot);
 }

@@ -70,3 +70,29 @@ TEST(FormLayout, SelectingAnotherRobotKeepsBothPoses) {
     EXPECT_EQ(form.trackBar(TrackBar::RBT_R1Axis)->value(), 80);
     EXPECT_FALSE(form.checkBox(CheckBox::RBT_R1_Wafer)->isChecked());
 }
+
+TEST(FormLayout, TheRobotTestRunsOnTheSelectedRobotOnly) {
+    TForm1 form;
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    auto parsed = script::parseLayout("robots:\n  - {name: A, model: dual-scara, at: [0, 0]}\n"
+                                      "  - {name: B, model: single-scara, at: [1, 0]}\n",
+                                      "l.yaml");
+    ASSERT_TRUE(std::holds_alternative<layout::Layout>(parsed));
+    form.openLayout(std::get<layout::Layout>(std::move(parsed)));
+    form.robotList()->setCurrentIndex(1);
+    form.Btn_RBT_TestClick();
+    form.robotTestTimer().stop(); // ticked by hand
+    int moved = 0;
+    for (int t = 0; t < 30; ++t) {
+        const int before = form.trackBar(TrackBar::RBT_R1Axis)->value() +
+                           form.trackBar(TrackBar::RBT_XAxis)->value();
+        form.Tim_RBT_TestTimer();
+        moved += form.trackBar(TrackBar::RBT_R1Axis)->value() +
+                     form.trackBar(TrackBar::RBT_XAxis)->value() !=
+                 before;
+    }
+    EXPECT_GT(moved, 0) << "B, on the bars, moves";
+    EXPECT_EQ(form.equipment()->held(0), layout::Axes{}) << "A holds its pose";
+    form.Btn_RBT_TestClick();
+}

@@ -191,3 +191,22 @@ TEST_F(ScriptForm, AFileThatIsNoRegularFileIsRefusedAtOnce) {
     }
     EXPECT_TRUE(messages.front().contains(QStringLiteral("a device")));
 }
+
+TEST_F(ScriptForm, ADroppedLayoutOpensABadOneOnlySaysWhere) {
+    drop(QStringLiteral(KELVANE_EXAMPLES_DIR "/cluster.yaml"), form->view());
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(u'\n'));
+    ASSERT_NE(form->equipment(), nullptr);
+    EXPECT_EQ(form->equipment()->layout().robots.front().name, "TM");
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - Etch cluster, 4 chambers")));
+    EXPECT_EQ(bar(TrackBar::RBT_TAxis)->value(), 3300);
+    EXPECT_FALSE(form->scriptTimer().isActive());
+
+    // A mistake: one located message, and the layout shown stays.
+    const std::uint64_t frames = form->frameCount();
+    drop(write("bad.yaml", "robots:\n  - {name: A, model: scara}\n"), form->view());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("bad.yaml:2:22: unknown model")))
+        << qPrintable(messages.front());
+    EXPECT_EQ(form->equipment()->layout().robots.front().name, "TM");
+    EXPECT_EQ(form->frameCount(), frames) << "nothing drawn from a bad file";
+}

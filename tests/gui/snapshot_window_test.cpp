@@ -95,7 +95,8 @@ TEST(SnapshotAgainstWindow, SameSettingsSamePicture) {
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
 
-// A layout in the window and in the tool: the same robots, stations and camera start.
+// A layout in the window and in the tool: the same robots, stations and camera start, pixel
+// for pixel.
 TEST(SnapshotAgainstWindow, ALayoutDrawsTheSamePicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -119,7 +120,8 @@ TEST(SnapshotAgainstWindow, ALayoutDrawsTheSamePicture) {
         ASSERT_EQ(tool.size(), window.size());
         const PixelDiff diff = compare(tool, window);
         std::printf("snapshot against window, layout %s: %s\n", name, diff.describe().c_str());
-        EXPECT_TRUE(diff.matches()) << diff.describe();
+        // The same renderer through the same GL: not one pixel may differ.
+        EXPECT_EQ(diff.changed, 0) << diff.describe();
         if (!diff.matches()) window.save(QString::fromLatin1(name) + ".window.png");
     }
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));

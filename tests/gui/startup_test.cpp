@@ -246,6 +246,43 @@ TEST(Startup, CommandLineAnswersWithoutADisplay) {
     EXPECT_EQ(o.err, QStringLiteral("kelvane: cannot write to standard output\n"));
 }
 
+// A layout on the command line that cannot be used: one line that says where, before any
+// window opens (so nothing is drawn).
+TEST(Startup, ALayoutMistakeIsOneLocatedLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bad = dir.filePath(QStringLiteral("bad.yaml"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("robots:\n  - {name: TM, model: dual-scara}\n  - {name: TM, model: frog-leg}\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("--layout"), dir.filePath(QStringLiteral("missing.yaml"))},
+         QStringLiteral("kelvane: ") + dir.filePath(QStringLiteral("missing.yaml")) +
+             QStringLiteral(": cannot open the layout: No such file or directory\n")},
+        {{QStringLiteral("--layout"), bad},
+         QStringLiteral("kelvane: ") + bad + QStringLiteral(":3:11: duplicate name 'TM'")},
+        {{QStringLiteral("--layout"), dir.path()},
+         QStringLiteral("kelvane: ") + dir.path() +
+             QStringLiteral(": cannot open the layout: not a regular file\n")},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runViewer(env, c.args);
+        EXPECT_EQ(o.exitCode, 2) << qPrintable(o.err);
+        EXPECT_TRUE(o.err.startsWith(c.err)) << qPrintable(o.err);
+        EXPECT_EQ(o.err.count(u'\n'), 1) << qPrintable(o.err);
+        EXPECT_EQ(o.out, QString());
+    }
+}
+
 // A name that is no text in the locale's encoding still opens (run through a shell, whose
 // arguments are bytes).
 TEST(Startup, AScriptNamedInAnotherEncodingOpens) {

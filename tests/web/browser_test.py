@@ -46,6 +46,23 @@ MAX_BLOB = 20
 MAX_DIFFERENT_FRACTION = 0.008
 MAX_MEAN_DIFFERENCE = 2.0  # levels of 255, mean of the largest channel difference
 
+# The examples' reference pictures, with the snapshot tool's settings (tests/snapshot).
+LAYOUT_SCENES = [
+    ("layout_cluster", ["layout=cluster.yaml", "TM.R1=1.0", "TM.wafer1=true", "TM.T=0",
+                        "Chk_DrawText=0"]),
+    ("layout_front_end", ["layout=front-end.yaml", "EFEM.X=0.4", "EFEM.T=180", "EFEM.R1=1",
+                          "Chk_DrawText=0"]),
+]
+
+# A layout of two robots, written beside the page for the tests that need one.
+TWO_ROBOTS = """title: Two robots
+robots:
+  - {name: A, model: dual-scara, at: [-0.4, 0]}
+  - {name: B, model: single-scara, at: [0.4, 0], heading: 90}
+stations:
+  - {name: PM, kind: chamber, at: [-0.4, 0.45], facing: A, wafers: [1]}
+"""
+
 ARGS = None
 
 
@@ -227,6 +244,15 @@ class WebEdition(unittest.TestCase):
 
     def test_reference_scenes_match_the_snapshot_tool(self):
         for name, settings in snapshot_scenes():
+            with self.subTest(scene=name):
+                picture, _ = self.shot(name, settings)
+                d = self.assertMatchesReference(picture, name)
+                print("  {}: {}".format(name, describe(d)), file=sys.stderr)
+
+    def test_example_layouts_match_the_snapshot_tool(self):
+        # The examples shipped beside the page, opened from the address as the tool draws
+        # them from the same settings.
+        for name, settings in LAYOUT_SCENES:
             with self.subTest(scene=name):
                 picture, _ = self.shot(name, settings)
                 d = self.assertMatchesReference(picture, name)
@@ -626,6 +652,101 @@ class PageInTheBrowser(BrowserSession):
     def assertMatchesReference(self, picture, scene):
         d = compare(picture, read_png(os.path.join(REFERENCE_DIR, scene + ".png")))
         self.assertTrue(matches(d), "{}: {}".format(scene, describe(d)))
+
+    # Layouts on the page: from the address, dropped on it, and in its link.
+
+    def state(self):
+        return self.js("kelvane.state()")
+
+    def message(self):
+        return self.js("document.getElementById('message').hidden ? '' : "
+                       "document.getElementById('message').textContent")
+
+    def drop(self, name, text):
+        """A file dropped on the page, as the browser hands it over."""
+        self.js("(() => {{ const d = new DataTransfer(); d.items.add(new File([{!r}], {!r})); "
+                "document.dispatchEvent(new DragEvent('drop', {{dataTransfer: d, bubbles: true, "
+                "cancelable: true}})); }})()".format(text, name))
+
+    def test_only_a_plain_name_beside_the_page_is_fetched(self):
+        refused = "only the name of a file beside this page"
+        cases = [("../cluster.yaml", refused), ("examples/cluster.yaml", refused),
+                 ("http://127.0.0.2/cluster.yaml", refused), ("//127.0.0.2/x.yaml", refused),
+                 ("cluster.txt", refused), ("missing.yaml", "the server answered 404")]
+        for name, why in cases:
+            with self.subTest(name=name):
+                self.open(url=self.server.url(["layout=" + name], w=REF_WIDTH, h=REF_HEIGHT))
+                self.assertIn(why, self.message())
+                self.assertIsNone(self.state()["layout"])
+                # The view opens as without a layout.
+                self.assertMatchesReference(self.view(), "start_row")
+                self.tools.close_page()
+
+    def test_a_link_restores_each_robots_axes(self):
+        fixture = os.path.join(ARGS.build, "test-two-robots.yaml")
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(TWO_ROBOTS)
+        self.addCleanup(os.remove, fixture)
+        self.open(url=self.server.url(["layout=test-two-robots.yaml"], w=REF_WIDTH,
+                                      h=REF_HEIGHT))
+        self.assertEqual(self.message(), "")
+        self.assertEqual(self.js("document.title"), "Kelvane viewer - Two robots")
+        self.assertFalse(self.control("Cmb_Robot", "hidden"))
+        self.assertEqual(self.js("[...document.getElementById('Cmb_Robot').options]"
+                                 ".map((o) => o.value)"), ["A", "B"])
+        self.assertTrue(self.control("Chk_RBT_DualArm", "disabled"))
+        self.assertTrue(self.control("Chk_RBT_MultiDraw", "disabled"))
+        start = self.view()
+        self.enter("Tkb_RBT_R1Axis", 80)  # robot A
+        self.enter("Cmb_Robot", "B", "change")
+        self.assertEqual(self.control("Tkb_RBT_R1Axis"), "0", "B's own axes on the bars")
+        self.enter("Tkb_RBT_TAxis", 900)  # robot B
+        self.enter("Tkb_X_Angle", 300)
+        self.assertTrue(self.address_has("B.T", "90.0"), self.js("location.href"))
+        self.assertTrue(self.address_has("A.R1", "0.80"))
+        self.assertTrue(self.address_has("robot", "B"))
+        self.assertTrue(self.address_has("layout", "test-two-robots.yaml"))
+        moved = self.view("layout-moved")
+        self.assertFalse(matches(compare(start, moved)), "the robots did not move")
+        link = self.js("location.href")
+        self.tools.close_page()
+
+        self.open(url=link)
+        self.assertEqual(self.control("Cmb_Robot"), "B")
+        self.assertEqual(self.control("Tkb_RBT_TAxis"), "900")
+        d = compare(moved, self.view("layout-reopened"))
+        self.assertTrue(matches(d), describe(d))
+        self.assertEqual(d["different"], 0, describe(d))
+
+    def test_a_dropped_layout_or_script_opens(self):
+        self.open()
+        with open(os.path.join(ROOT, "share", "examples", "cluster.yaml"), encoding="utf-8") as f:
+            cluster = f.read()
+        self.drop("bad.yaml", "robots:\n  - {name: A, model: scara}\n")
+        self.assertTrue(self.tools.wait_for(
+            "document.getElementById('message').textContent.includes('bad.yaml:2:')", 10),
+            self.message())
+        self.assertIsNone(self.state()["layout"])
+        self.drop("cluster.yaml", cluster)
+        self.assertTrue(self.tools.wait_for("kelvane.state().layout !== null", 10))
+        self.assertEqual(self.state()["layout"]["robots"], ["TM"])
+        self.assertTrue(self.address_has("layout", "cluster.yaml"))
+        # The Color Set group shows with a layout: its swatches colour the stations.
+        self.click("Chk_ShowDetail")
+        self.assertFalse(self.js("document.querySelector('[aria-label=\"Color Set\"]').hidden"))
+
+        # A script naming its layout beside the page plays on it, tick by tick.
+        with open(os.path.join(ROOT, "share", "examples", "front-end-transfer.yaml"),
+                  encoding="utf-8") as f:
+            self.drop("front-end-transfer.yaml", f.read())
+        self.assertTrue(self.tools.wait_for("kelvane.state().playing", 10), self.message())
+        self.assertEqual(self.state()["layout"]["name"], "front-end.yaml")
+        self.assertTrue(self.tools.wait_for(
+            "kelvane.state().link.some((p) => p.startsWith('EFEM.'))", 10))
+        self.click("Btn_RBT_Test")  # the robot test takes over on the selected robot
+        self.assertFalse(self.state()["playing"])
+        self.assertTrue(self.state()["testOn"])
+        self.click("Btn_RBT_Test")
 
 
 class PhoneInTheBrowser(BrowserSession):

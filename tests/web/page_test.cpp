@@ -1,12 +1,16 @@
 // The web page's viewer without a browser: each control change answered as the window's
 // handler answers it, the link's pairs, the mouse, the wheel and the robot test.
 #include "support/RecorderGl.h"
+#include "web/Json.h"
 #include "web/Page.h"
 
 #include "state/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -249,3 +253,131 @@ TEST(ControlTableJson, NamesEveryControl) {
 }
 
 } // namespace
+
+// Layouts on the page: two robots, so that the panel's robot and the others both count.
+constexpr const char* kTwoRobots = R"(title: Two robots
+robots:
+  - {name: A, model: dual-scara, at: [0, 0], axes: {T: 30}}
+  - {name: B, model: single-scara, at: [1, 0], heading: 90}
+stations:
+  - {name: PM, kind: chamber, at: [0, 0.45], facing: A, wafers: [1]}
+)";
+
+struct LayoutPageFixture : PageFixture {
+    void SetUp() override {} // the layout comes before the view opens, as the address's does
+    void openTwoRobots() {
+        ASSERT_EQ(page.openLayout(kTwoRobots, "two.yaml"), "");
+        ASSERT_TRUE(page.open({}, 340, 152).empty());
+    }
+};
+
+TEST(PlainFileName, TakesOnlyANameBesideThePage) {
+    for (const char* good : {"cluster.yaml", "front-end_2.yml", "a.b.yaml"})
+        EXPECT_TRUE(web::plainFileName(good)) << good;
+    for (const char* bad : {"", "cluster", "cluster.txt", "../cluster.yaml", "a/cluster.yaml",
+                            "/etc/x.yaml", "http://host/x.yaml", "//host/x.yaml", ".x.yaml",
+                            "a..b.yaml", "a%2fb.yaml", "C:\\x.yaml", "a b.yaml", "x.yaml?y"})
+        EXPECT_FALSE(web::plainFileName(bad)) << bad;
+}
+
+TEST_F(LayoutPageFixture, ALinkRestoresEveryRobotsAxes) {
+    openTwoRobots();
+    const auto bar = [&](const char* name, TrackBar t) {
+        return std::string(name) + "=" + std::to_string(position(t));
+    };
+    EXPECT_EQ(page.link(),
+              (std::vector<std::string>{"layout=two.yaml", bar("Tkb_Zoom", TrackBar::Zoom),
+                                        bar("Tkb_X_Shift", TrackBar::X_Shift),
+                                        bar("Tkb_Y_Shift", TrackBar::Y_Shift),
+                                        bar("Tkb_Z_Shift", TrackBar::Z_Shift)}))
+        << "the start: the framing only";
+    page.set("Tkb_RBT_R1Axis=50"); // robot A, on the panel
+    page.set("Tkb_X_Angle=300");
+    page.selectRobot(1);
+    page.set("Tkb_RBT_TAxis=1234"); // robot B
+    page.set("Chk_RBT_R1_Wafer=1");
+    page.selectRobot(0);
+    std::vector<std::string> pairs = page.link();
+    ASSERT_EQ(pairs.front(), "layout=two.yaml");
+    for (const char* pair : {"A.R1=0.50", "B.T=123.4", "B.wafer1=true", "Tkb_X_Angle=300"})
+        EXPECT_NE(std::find(pairs.begin(), pairs.end(), pair), pairs.end()) << pair;
+
+    RecorderGl other;
+    web::Page copy(other, [] { return true; });
+    ASSERT_EQ(copy.openLayout(kTwoRobots, "two.yaml"), "");
+    pairs.erase(pairs.begin());
+    EXPECT_EQ(copy.open(pairs, 340, 152), std::vector<std::string>{});
+    EXPECT_EQ(copy.controls().values.position, page.controls().values.position);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(copy.equipment()->axes(r, copy.controls()),
+                  page.equipment()->axes(r, page.controls()));
+    EXPECT_EQ(copy.link(), page.link());
+}
+
+TEST_F(LayoutPageFixture, BadLayoutsAndPairsChangeNothing) {
+    EXPECT_EQ(page.openLayout("robots: [", "bad.yaml").rfind("bad.yaml:", 0), 0u);
+    EXPECT_EQ(page.openLayout("robots:\n  - {name: A, model: scara}\n", "bad.yaml")
+                  .rfind("bad.yaml:2:22: unknown model 'scara'", 0),
+              0u);
+    EXPECT_EQ(page.equipment(), nullptr);
+    // Without a layout, robot pairs have nothing to act on.
+    const auto messages = page.open({"A.R1=0.5", "robot=A"}, 340, 152);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("A.R1=0.5: ", 0), 0u);
+
+    RecorderGl other;
+    web::Page withLayout(other, [] { return true; });
+    ASSERT_EQ(withLayout.openLayout(kTwoRobots, "two.yaml"), "");
+    const auto problems = withLayout.open({"C.R1=0.5", "A.Q=1", "robot=C", "B.R1=0.25"}, 340, 152);
+    EXPECT_EQ(problems.size(), 3u);
+    EXPECT_EQ(withLayout.equipment()->axes(1, withLayout.controls()).R1, 25);
+    // A bad layout dropped on a view with a layout keeps the one shown.
+    EXPECT_NE(withLayout.openLayout("robots: 3", "worse.yaml"), "");
+    EXPECT_EQ(withLayout.link().front(), "layout=two.yaml");
+}
+
+TEST_F(LayoutPageFixture, ALayoutDroppedOnTheViewReplacesTheRowAndDisablesItsSwitches) {
+    PageFixture::SetUp();
+    page.set("Chk_RBT_MultiDraw=1");
+    page.set("Tkb_X_Angle=300");
+    EXPECT_EQ(framesOf([&] { EXPECT_EQ(page.openLayout(kTwoRobots, "two.yaml"), ""); }), 1);
+    EXPECT_FALSE(page.controls().values[CheckBox::RBT_MultiDraw]);
+    EXPECT_EQ(position(TrackBar::X_Angle), 300) << "the tilt stays; the framing follows it";
+    EXPECT_EQ(position(TrackBar::RBT_TAxis), 300) << "robot A's start on the bars";
+    const std::string json = page.stateJson();
+    EXPECT_NE(json.find("\"layout\":{\"name\":\"two.yaml\",\"title\":\"Two robots\","
+                        "\"robots\":[\"A\",\"B\"],\"selected\":0}"),
+              std::string::npos);
+    // Selecting the other robot shows its axes and draws.
+    EXPECT_EQ(framesOf([&] { page.selectRobot(1); }), 1);
+    EXPECT_EQ(position(TrackBar::RBT_TAxis), 0);
+}
+
+TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutTickByTick) {
+    const auto read = [](const char* name) {
+        std::ifstream in(std::string(KELVANE_EXAMPLES_DIR) + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    PageFixture::SetUp();
+    ASSERT_EQ(page.readScript(read("cluster-transfer.yaml"), "cluster-transfer.yaml"), "");
+    EXPECT_EQ(page.scriptLayout(), "cluster.yaml");
+    // Its TM.R1 keys need the layout it names.
+    EXPECT_NE(page.play(), "");
+    EXPECT_FALSE(page.playing());
+    ASSERT_EQ(page.openLayout(read("cluster.yaml"), "cluster.yaml"), "");
+    ASSERT_EQ(page.play(), "");
+    ASSERT_TRUE(page.playing());
+    int ticks = 0, moved = 0;
+    while (page.playing() && ticks < 10000) {
+        const int before = page.framesDrawn();
+        page.tick();
+        moved += page.framesDrawn() > before;
+        ++ticks;
+    }
+    EXPECT_FALSE(page.playing());
+    EXPECT_GT(moved, ticks / 2);
+    // Where it ends: both wafers moved on.
+    const layout::Equipment& e = *page.equipment();
+    EXPECT_TRUE(e.wafers(*e.station("PM1"))[0]);
+    EXPECT_TRUE(e.wafers(*e.station("LL2"))[0]);
+}
