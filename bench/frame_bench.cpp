@@ -42,7 +42,7 @@ Settings heaviestScene() {
 void nullFrame(benchmark::State& st, Settings scene) {
     const auto controls = controlsFromSettings(scene);
     ViewState s;
-    ReadControls(std::get<ControlValues>(controls), s);
+    ReadControls(controls.value(), s);
     NullGl gl;
     Renderer r(gl, s);
     for (auto _ : st)
@@ -52,11 +52,11 @@ void nullFrame(benchmark::State& st, Settings scene) {
 // The cluster-tool example layout as it opens: six stations and a dual-arm robot on the floor.
 void layoutNullFrame(benchmark::State& st) {
     auto parsed = script::loadLayout(KELVANE_EXAMPLES_DIR "/cluster.yaml");
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        st.SkipWithError(error->c_str());
+    if (!parsed) {
+        st.SkipWithError(parsed.error().c_str());
         return;
     }
-    layout::Equipment equipment(std::get<layout::Layout>(std::move(parsed)));
+    layout::Equipment equipment(std::move(parsed).value());
     ControlSet panel;
     layout::startLayout(equipment, panel, 681, 304);
     ViewState s;
@@ -72,7 +72,7 @@ void layoutNullFrame(benchmark::State& st) {
 void sceneBuild(benchmark::State& st, Settings settings) {
     const auto controls = controlsFromSettings(settings);
     ViewState s;
-    ReadControls(std::get<ControlValues>(controls), s);
+    ReadControls(controls.value(), s);
     Scene scene;
     for (auto _ : st) {
         BuildScene(s, scene);

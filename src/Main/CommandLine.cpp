@@ -115,8 +115,8 @@ CommandLine readCommandLine(int argc, char* argv[]) {
                 break;
             }
         auto loaded = script::readScriptFile(path);
-        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
-        out.script = std::get<script::Script>(std::move(loaded));
+        if (!loaded) return fail(loaded.error());
+        out.script = std::move(loaded).value();
         // A script's layout lies beside it, unless --layout says otherwise.
         if (layoutPath.isEmpty() && !out.script->layout.empty())
             layoutPath = QFileInfo(positional.front())
@@ -126,8 +126,8 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     if (!layoutPath.isEmpty()) {
         // Never waits on the file: a FIFO or a device is refused, not read.
         auto loaded = script::loadLayout(layoutPath.toLocal8Bit().toStdString());
-        if (const auto* error = std::get_if<std::string>(&loaded)) return fail(*error);
-        out.layout = std::get<layout::Layout>(std::move(loaded));
+        if (!loaded) return fail(loaded.error());
+        out.layout = std::move(loaded).value();
     }
     if (out.script)
         if (auto problem = script::prepareScript(*out.script, out.layout ? &*out.layout : nullptr,

@@ -25,14 +25,14 @@ bool TForm1::groupShown(int group) const {
 bool TForm1::openLayout(const QString& fileName) {
     // Never waits on the file: a FIFO or a device is refused, not read.
     auto loaded = script::loadLayout(QFile::encodeName(fileName).toStdString());
-    if (const auto* error = std::get_if<std::string>(&loaded)) {
+    if (!loaded) {
         if (messageBox)
             messageBox(QStringLiteral("The layout cannot be opened:\n") +
-                           QString::fromStdString(*error),
+                           QString::fromStdString(loaded.error()),
                        this);
         return false;
     }
-    openLayout(std::get<layout::Layout>(std::move(loaded)));
+    openLayout(std::move(loaded).value());
     return true;
 }
 

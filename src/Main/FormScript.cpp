@@ -71,16 +71,16 @@ bool TForm1::playScript(const QString& fileName) {
 bool TForm1::playScriptFile(const QByteArray& path) {
     // Never waits on the file: a FIFO or a device is refused, not read.
     auto loaded = script::readScriptFile(path.toStdString());
-    if (const auto* error = std::get_if<std::string>(&loaded)) {
+    if (!loaded) {
         if (messageBox)
             messageBox(QStringLiteral("The script cannot be played:\n") +
-                           QString::fromStdString(*error),
+                           QString::fromStdString(loaded.error()),
                        this);
         return false;
     }
-    script::Script& played = std::get<script::Script>(loaded);
+    script::Script& played = loaded.value();
     if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
-    playScript(std::get<script::Script>(std::move(loaded)));
+    playScript(std::move(loaded).value());
     return true;
 }
 

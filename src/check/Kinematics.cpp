@@ -221,19 +221,19 @@ std::optional<FloorPoint> waferCentre(const Robot& robot, int armIndex) {
     return FloorPoint{axis.x + ahead * dir.x, axis.y + ahead * dir.y, height(*arm, a.Z)};
 }
 
-std::variant<Axes, std::string> reach(const Robot& robot, int armIndex, const FloorPoint& target,
+Result<Axes> reach(const Robot& robot, int armIndex, const FloorPoint& target,
                                       const Names& names, const AxisRanges& ranges) {
     const Arm* arm = armOf(robot.model, armIndex);
-    if (!arm) return text(names.robot) + " has no arm " + std::to_string(armIndex);
-    if (!finite(robot)) return text(names.robot) + "'s place or axes are not finite numbers";
+    if (!arm) return fail(text(names.robot) + " has no arm " + std::to_string(armIndex));
+    if (!finite(robot)) return fail(text(names.robot) + "'s place or axes are not finite numbers");
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.height))
-        return text(names.target) + "'s place is not a finite number";
+        return fail(text(names.target) + "'s place is not a finite number");
 
     // The swing the arm's axis range allows, within where the drawer moves it.
     const AxisRange axis = arm->usesR2 ? ranges.R2 : ranges.R1;
     const double swingLo = std::max(arm->swingMin, arm->sign > 0 ? axis.min : -axis.max);
     const double swingHi = std::min(arm->swingMax, arm->sign > 0 ? axis.max : -axis.min);
-    if (swingLo > swingHi) return armName(names, armIndex) + " cannot move within its range";
+    if (swingLo > swingHi) return fail(armName(names, armIndex) + " cannot move within its range");
     const double dMin = arm->ahead(swingLo), dMax = arm->ahead(swingHi);
 
     Axes out = robot.axes;
@@ -247,15 +247,15 @@ std::variant<Axes, std::string> reach(const Robot& robot, int armIndex, const Fl
                 std::hypot(along - std::clamp(along, ranges.X.min, ranges.X.max), across);
             if (closest > dMax) {
                 const auto s = shownApart<2>({closest, dMax});
-                return text(names.target) + " is " + s[0] + " from " + text(names.robot) +
-                       "'s track; arm " + std::to_string(armIndex) + " reaches " + s[1];
+                return fail(text(names.target) + " is " + s[0] + " from " + text(names.robot) +
+                       "'s track; arm " + std::to_string(armIndex) + " reaches " + s[1]);
             }
             const double farthest = std::max(std::hypot(along - ranges.X.min, across),
                                              std::hypot(along - ranges.X.max, across));
             const auto s = shownApart<2>({farthest, dMin});
-            return text(names.target) + " is at most " + s[0] + " from " + text(names.robot) +
+            return fail(text(names.target) + " is at most " + s[0] + " from " + text(names.robot) +
                    "'s axis along its track; arm " + std::to_string(armIndex) +
-                   " reaches no nearer than " + s[1];
+                   " reaches no nearer than " + s[1]);
         }
         out.X = *travel;
     }
@@ -266,8 +266,8 @@ std::variant<Axes, std::string> reach(const Robot& robot, int armIndex, const Fl
     if (distance > dMax + kSlack || distance < dMin - kSlack) {
         const bool far = distance > dMax;
         const auto s = shownApart<2>({distance, far ? dMax : dMin});
-        return text(names.target) + " is " + s[0] + " from " + text(names.robot) + "'s axis; arm " +
-               std::to_string(armIndex) + (far ? " reaches " : " reaches no nearer than ") + s[1];
+        return fail(text(names.target) + " is " + s[0] + " from " + text(names.robot) + "'s axis; arm " +
+               std::to_string(armIndex) + (far ? " reaches " : " reaches no nearer than ") + s[1]);
     }
 
     // T within its range: the first turn at or above its minimum.
@@ -278,8 +278,8 @@ std::variant<Axes, std::string> reach(const Robot& robot, int armIndex, const Fl
     t += ranges.T.min;
     if (t > ranges.T.max) {
         const auto s = shownApart<3>({t, ranges.T.min, ranges.T.max});
-        return text(names.target) + " lies at T " + s[0] + "; " + text(names.robot) +
-               " turns from " + s[1] + " to " + s[2];
+        return fail(text(names.target) + " lies at T " + s[0] + "; " + text(names.robot) +
+               " turns from " + s[1] + " to " + s[2]);
     }
 
     // Z: the lift the range allows, as far as the drawer lifts the hand.
@@ -287,8 +287,8 @@ std::variant<Axes, std::string> reach(const Robot& robot, int armIndex, const Fl
     const double lowest = height(*arm, ranges.Z.min), highest = height(*arm, zHi);
     if (target.height < lowest - kSlack || target.height > highest + kSlack) {
         const auto s = shownApart<3>({target.height, lowest, highest});
-        return text(names.target) + " is at height " + s[0] + "; " + armName(names, armIndex) +
-               " reaches heights " + s[1] + " to " + s[2];
+        return fail(text(names.target) + " is at height " + s[0] + "; " + armName(names, armIndex) +
+               " reaches heights " + s[1] + " to " + s[2]);
     }
 
     const double swing = std::clamp(arm->swing(std::clamp(distance, dMin, dMax)), swingLo, swingHi);

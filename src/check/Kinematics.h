@@ -11,11 +11,11 @@
 // (cos heading, -sin heading), at right angles to the T = 0 direction; the axis stands at
 // (x, y) + X * that.
 #include "scene/Scene.h"
+#include "state/Result.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace kelvane::kinematics {
 
@@ -71,8 +71,7 @@ struct Names {
 // T comes in [0, 360). On a track, X is the one within its range that needs the least
 // extension, the nearer to the present X when two do. Values stay within `ranges`.
 // Otherwise a message naming why, such as "PM3 is 0.41 from TM's axis; arm 1 reaches 0.29".
-std::variant<Axes, std::string> reach(const Robot& robot, int arm, const FloorPoint& target,
-                                      const Names& names,
-                                      const AxisRanges& ranges = AxisRanges::fromControls());
+Result<Axes> reach(const Robot& robot, int arm, const FloorPoint& target, const Names& names,
+                   const AxisRanges& ranges = AxisRanges::fromControls());
 
 } // namespace kelvane::kinematics

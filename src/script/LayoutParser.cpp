@@ -392,22 +392,22 @@ class Reader {
 
 } // namespace
 
-std::variant<Layout, std::string> parseLayout(std::string_view text, const std::string& fileName) {
+Result<Layout> parseLayout(std::string_view text, const std::string& fileName) {
     try {
         const YAML::Node root = readDocument(text, kMaxLayoutBytes, kMaxLayoutDepth, "layout");
         Reader reader;
         reader.read(root);
         return std::move(reader.out);
     } catch (const Problem& p) {
-        return located(fileName, p);
+        return fail(located(fileName, p));
     } catch (const YAML::Exception& e) {
-        return located(fileName, problemAt(e.mark, e.msg));
+        return fail(located(fileName, problemAt(e.mark, e.msg)));
     }
 }
 
-std::variant<Layout, std::string> loadLayout(const std::string& path) {
+Result<Layout> loadLayout(const std::string& path) {
     const auto text = readFile(path, kMaxLayoutBytes, "layout");
-    if (!text) return text.error();
+    if (!text) return fail(text.error());
     return parseLayout(text->text, path);
 }
 

@@ -3,10 +3,10 @@
 // come back as one message "FILE:LINE:COLUMN: what is wrong and what was expected", as a
 // script's do, and nothing of a layout with a problem is returned.
 #include "layout/Layout.h"
+#include "state/Result.h"
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace kelvane::script {
 
@@ -15,11 +15,10 @@ inline constexpr int kMaxLayoutDepth = 8;
 inline constexpr std::size_t kMaxTitleLength = 60; // characters
 
 // A layout, or the message of its first problem. `fileName` only names the source in messages.
-std::variant<layout::Layout, std::string> parseLayout(std::string_view text,
-                                                      const std::string& fileName);
+Result<layout::Layout> parseLayout(std::string_view text, const std::string& fileName);
 
 // Reads and parses the file, which must be a regular one (never waits on a FIFO); at most
 // kMaxLayoutBytes are read.
-std::variant<layout::Layout, std::string> loadLayout(const std::string& path);
+Result<layout::Layout> loadLayout(const std::string& path);
 
 } // namespace kelvane::script

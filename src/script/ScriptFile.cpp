@@ -61,19 +61,19 @@ Result<FileText> readFile(const std::string& path, std::size_t maxBytes, const s
     return text;
 }
 
-std::variant<Script, std::string> readScript(int fd, const std::string& name) {
+Result<Script> readScript(int fd, const std::string& name) {
     const auto text = readText(fd, name, kMaxBytes, "script");
-    if (!text) return text.error();
+    if (!text) return fail(text.error());
     return parseScript(text->text, name);
 }
 
-std::variant<Script, std::string> loadScript(const std::string& path) {
+Result<Script> loadScript(const std::string& path) {
     const auto text = readFile(path, kMaxBytes, "script");
-    if (!text) return text.error();
+    if (!text) return fail(text.error());
     return parseScript(text->text, path);
 }
 
-std::variant<Script, std::string> readScriptFile(const std::string& path) {
+Result<Script> readScriptFile(const std::string& path) {
     return loadScript(path);
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <sys/types.h>
 #include <utility>
-#include <variant>
 
 namespace kelvane::script {
 
@@ -35,9 +34,9 @@ Result<FileText> readFile(const std::string& path, std::size_t maxBytes, const s
                           Pipes pipes = Pipes::Refused);
 
 // Reads `fd` to its end (or just beyond the size limit) and parses what it holds.
-std::variant<Script, std::string> readScript(int fd, const std::string& name);
+Result<Script> readScript(int fd, const std::string& name);
 
 // A regular file's script, never waiting on the file: loadScript.
-std::variant<Script, std::string> readScriptFile(const std::string& path);
+Result<Script> readScriptFile(const std::string& path);
 
 } // namespace kelvane::script

@@ -465,16 +465,16 @@ void assignTicks(Script& script) {
     if (before == 0 && !script.steps.empty()) script.steps.back().ticks = 1;
 }
 
-std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName) {
+Result<Script> parseScript(std::string_view text, const std::string& fileName) {
     try {
         const YAML::Node root = readDocument(text, kMaxBytes, kMaxDepth, "script");
         Reader reader;
         reader.read(root);
         return std::move(reader.script);
     } catch (const Problem& p) {
-        return located(fileName, p);
+        return fail(located(fileName, p));
     } catch (const YAML::Exception& e) {
-        return located(fileName, problemAt(e.mark, e.msg));
+        return fail(located(fileName, problemAt(e.mark, e.msg)));
     }
 }
 
@@ -522,18 +522,18 @@ std::optional<std::string> checkEquipment(const Script& script, const layout::La
     return std::nullopt;
 }
 
-std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg) {
+Result<EquipmentValue> parseEquipmentSetting(std::string_view arg) {
     const std::size_t eq = arg.find('=');
     if (eq == std::string_view::npos || arg.substr(0, eq).find('.') == std::string_view::npos)
-        return "expected ROBOT.AXIS=VALUE, got " + quoted(arg);
+        return fail("expected ROBOT.AXIS=VALUE, got " + quoted(arg));
     try {
         // Plain scalars, as YAML would read them: no parsing of the text as YAML.
         const YAML::Node key(std::string(arg.substr(0, eq)));
         const YAML::Node value(std::string(arg.substr(eq + 1)));
-        if (value.Scalar().empty()) return "missing value in " + quoted(arg);
+        if (value.Scalar().empty()) return fail("missing value in " + quoted(arg));
         return Reader::equipmentValue(key, value);
     } catch (const Problem& p) {
-        return p.message;
+        return fail(p.message);
     }
 }
 

@@ -4,20 +4,20 @@
 // gets "FILE: why"), and nothing is played from a script with a problem.
 #include "layout/Layout.h"
 #include "script/Script.h"
+#include "state/Result.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace kelvane::script {
 
 // A script, or the message of its first problem. `fileName` only names the source in messages.
-std::variant<Script, std::string> parseScript(std::string_view text, const std::string& fileName);
+Result<Script> parseScript(std::string_view text, const std::string& fileName);
 
 // Reads and parses the file, which must be a regular one (never waits on a FIFO); at most
 // kMaxBytes are read.
-std::variant<Script, std::string> loadScript(const std::string& path);
+Result<Script> loadScript(const std::string& path);
 
 // Checks the script's NAME.PART keys against the layout it plays on (none when `layout` is
 // null): each name is a robot or station of it, axes belong to robots, wafers to a robot's
@@ -30,7 +30,7 @@ std::optional<std::string> equipmentProblem(const EquipmentKey& key, const layou
 
 // A command line's "ROBOT.AXIS=VALUE" or "NAME.waferN=true", in readout units as a script has
 // them, or the message of its problem.
-std::variant<EquipmentValue, std::string> parseEquipmentSetting(std::string_view arg);
+Result<EquipmentValue> parseEquipmentSetting(std::string_view arg);
 
 // The nesting the format needs, with room to spare; deeper input is refused before the YAML
 // reader sees it.

@@ -258,8 +258,8 @@ class Expander {
                              a.T * scaleOf(T), a.X * scaleOf(X)}};
         const kinematics::FloorPoint rest{st.x, st.y, st.height + (t.slot - 1) * double(st.pitch)};
         const auto found = kinematics::reach(k, arm, rest, {r.name, st.name});
-        if (const auto* why = std::get_if<std::string>(&found)) throw problem(*why);
-        const kinematics::Axes& to = std::get<kinematics::Axes>(found);
+        if (!found) throw problem(found.error());
+        const kinematics::Axes& to = found.value();
         const bool second = k.model == RobotModel::DualArmScara && arm == 2;
         const auto ranges = kinematics::AxisRanges::fromControls();
         const auto z = [&](double v) {

@@ -42,13 +42,13 @@ struct Parser {
                         " (see --help)");
         if (arg.substr(0, arg.find('=')).find('.') != std::string_view::npos) {
             auto parsed = script::parseEquipmentSetting(arg);
-            if (const auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
-            options.equipment.push_back(std::get<script::EquipmentValue>(std::move(parsed)));
+            if (!parsed) throw Error(parsed.error());
+            options.equipment.push_back(std::move(parsed).value());
             return;
         }
         auto parsed = parseSetting(arg);
-        if (const auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
-        settings.push_back(std::get<Setting>(std::move(parsed)));
+        if (!parsed) throw Error(parsed.error());
+        settings.push_back(std::move(parsed).value());
     }
 
     void finish() {

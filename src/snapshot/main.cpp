@@ -59,8 +59,8 @@ ScriptInput readScript(const std::string& path) {
                     : script::readFile(path, script::kMaxBytes, "script", script::Pipes::Read);
     if (!text) throw Error(text.error());
     auto parsed = script::parseScript(text->text, shown);
-    if (auto* error = std::get_if<std::string>(&parsed)) throw Error(*error);
-    return {std::get<script::Script>(std::move(parsed)), text->regularFile};
+    if (!parsed) throw Error(parsed.error());
+    return {std::move(parsed).value(), text->regularFile};
 }
 
 [[noreturn]] void refuseOverwriting(const std::string& output, const std::string& script) {
@@ -101,9 +101,9 @@ Input load(const Options& options) {
         return in;
     }
     auto layout = script::loadLayout(layoutPath);
-    if (auto* error = std::get_if<std::string>(&layout)) throw Error(*error);
+    if (!layout) throw Error(layout.error());
     in.equipment =
-        std::make_unique<kelvane::layout::Equipment>(std::get<kelvane::layout::Layout>(layout));
+        std::make_unique<kelvane::layout::Equipment>(layout.value());
     if (in.script)
         if (auto problem =
                 script::prepareScript(*in.script, &in.equipment->layout(), options.script))

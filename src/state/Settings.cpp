@@ -70,19 +70,19 @@ bool labelTextFromUtf8(std::string_view utf8, std::string& out) {
     return true;
 }
 
-std::variant<Setting, std::string> parseSetting(std::string_view arg) {
+Result<Setting> parseSetting(std::string_view arg) {
     const std::size_t eq = arg.find('=');
-    if (eq == std::string_view::npos) return "expected a setting NAME=VALUE, got " + quoted(arg);
+    if (eq == std::string_view::npos) return fail("expected a setting NAME=VALUE, got " + quoted(arg));
     const std::string_view name = arg.substr(0, eq), value = arg.substr(eq + 1);
     const auto control = controlByName(name);
     if (!control) {
         std::string hint = didYouMean(suggestedControls(name));
         hint[0] = 'D';
-        return "unknown control " + quoted(name) + "; the valid names are:\n" + settingNames() +
-               hint;
+        return fail("unknown control " + quoted(name) + "; the valid names are:\n" + settingNames() +
+               hint);
     }
     auto parsed = parseValue(*control, value, Notation::Setting);
-    if (!parsed) return parsed.error();
+    if (!parsed) return fail(parsed.error());
     return std::move(parsed).value();
 }
 
@@ -114,17 +114,17 @@ std::string applySettings(PanelControls& controls, const std::vector<std::string
     std::vector<Setting> settings;
     for (const std::string& arg : nameValues) {
         auto parsed = parseSetting(arg);
-        if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
-        settings.push_back(std::get<Setting>(std::move(parsed)));
+        if (!parsed) return std::move(parsed.error());
+        settings.push_back(std::move(parsed).value());
     }
     applySettings(controls, settings);
     return {};
 }
 
-std::variant<ControlValues, std::string>
+Result<ControlValues>
 controlsFromSettings(const std::vector<std::string>& args) {
     ControlSet controls;
-    if (std::string error = applySettings(controls, args); !error.empty()) return error;
+    if (std::string error = applySettings(controls, args); !error.empty()) return fail(error);
     return controls.values;
 }
 

@@ -4,18 +4,18 @@
 // for a check box, #RRGGBB (or 0xBBGGRR, red in the low byte) for a colour, an item of a
 // list, UTF-8 text for the label.
 #include "state/ControlCodec.h"
+#include "state/Result.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace kelvane {
 
 // A setting, or a message that names what is wrong with it (for an unknown name, with the
 // list of valid names).
-std::variant<Setting, std::string> parseSetting(std::string_view nameValue);
+Result<Setting> parseSetting(std::string_view nameValue);
 
 // Sets each control as the panel would (a position beyond its range stops at its end). The
 // zoom is set last: its range depends on the projection switch, wherever that stands.
@@ -28,7 +28,7 @@ std::string applySettings(PanelControls& controls, const std::vector<std::string
 
 // The controls after the settings, from the start values; the first bad setting's message
 // comes back instead.
-std::variant<ControlValues, std::string> controlsFromSettings(const std::vector<std::string>& args);
+Result<ControlValues> controlsFromSettings(const std::vector<std::string>& args);
 
 // NAME=VALUE for a control as it stands, the inverse of parseSetting.
 std::string settingText(const ControlValues& values, const ControlId& control);

@@ -5,6 +5,7 @@
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
+#include "script/Transfer.h"
 #include "state/RobotTest.h"
 #include "state/Settings.h"
 
@@ -217,10 +218,10 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
         const std::size_t eq = pair.find('=');
         if (pair.substr(0, eq).find('.') != std::string::npos) {
             auto parsed = script::parseEquipmentSetting(pair);
-            if (auto* error = std::get_if<std::string>(&parsed)) {
-                messages.push_back(pair + ": " + oneLine(*error));
+            if (!parsed) {
+                messages.push_back(pair + ": " + oneLine(parsed.error()));
             } else {
-                auto value = std::get<script::EquipmentValue>(std::move(parsed));
+                auto value = std::move(parsed).value();
                 if (auto problem = script::equipmentProblem(value.key, layout))
                     messages.push_back(pair + ": " + *problem);
                 else
@@ -229,11 +230,11 @@ std::vector<std::string> Page::open(const std::vector<std::string>& pairs, int w
             continue;
         }
         auto parsed = parseSetting(pair);
-        if (auto* error = std::get_if<std::string>(&parsed)) {
-            messages.push_back(pair + ": " + oneLine(*error));
+        if (!parsed) {
+            messages.push_back(pair + ": " + oneLine(parsed.error()));
             continue;
         }
-        settings.push_back(std::get<Setting>(std::move(parsed)));
+        settings.push_back(std::move(parsed).value());
     }
     opened_ = true;
     width_ = width;
@@ -264,10 +265,10 @@ std::string Page::openLayout(std::string_view text, const std::string& name) {
         return name + ": the layout is larger than " +
                std::to_string(script::kMaxLayoutBytes / 1024) + " KiB";
     auto parsed = script::parseLayout(text, name);
-    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    if (!parsed) return parsed.error();
     playing_ = false;
     test_.On = false;
-    equipment_ = std::make_unique<layout::Equipment>(std::get<layout::Layout>(std::move(parsed)));
+    equipment_ = std::make_unique<layout::Equipment>(std::move(parsed).value());
     layoutName_ = name;
     {
         // The start a link is written against: the layout opened on fresh controls.
@@ -298,18 +299,23 @@ std::string Page::readScript(std::string_view text, const std::string& name) {
         return name + ": the script is larger than " + std::to_string(script::kMaxBytes / 1024) +
                " KiB";
     auto parsed = script::parseScript(text, name);
-    if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+    if (!parsed) return parsed.error();
     playing_ = false;
-    script_.emplace(std::get<script::Script>(std::move(parsed)));
+    script_.reset();
+    loaded_.emplace(std::move(parsed).value());
     scriptName_ = name;
     return {};
 }
 
 std::string Page::play() {
-    if (!script_) return "no script to play";
-    if (auto problem = script::checkEquipment(
-            script_->script(), equipment_ ? &equipment_->layout() : nullptr, scriptName_))
+    if (!loaded_) return "no script to play";
+    // Transfer steps are worked out against the layout open now, so each play starts from the
+    // script as read.
+    script::Script prepared = *loaded_;
+    if (auto problem = script::prepareScript(
+            prepared, equipment_ ? &equipment_->layout() : nullptr, scriptName_))
         return *problem;
+    script_.emplace(std::move(prepared));
     test_.On = false;
     script_->start(view_.controls(), equipment_.get());
     playing_ = !script_->finished();
@@ -327,8 +333,8 @@ void Page::drawIfArmed() {
 
 std::string Page::set(std::string_view pair) {
     auto parsed = parseSetting(pair);
-    if (auto* error = std::get_if<std::string>(&parsed)) return oneLine(*error);
-    applySetting(view_.controls(), std::get<Setting>(parsed));
+    if (!parsed) return oneLine(parsed.error());
+    applySetting(view_.controls(), parsed.value());
     drawIfArmed();
     return {};
 }

@@ -47,7 +47,7 @@ class Page {
     // A script from its YAML text, ready to play; empty, or its located problem. The layout
     // it names, if any, is for the page to fetch and open before play().
     std::string readScript(std::string_view text, const std::string& name);
-    std::string scriptLayout() const { return script_ ? script_->script().layout : ""; }
+    std::string scriptLayout() const { return loaded_ ? loaded_->layout : ""; }
     // Plays the script read last on the view's layout (or on the built-in row); empty, or why
     // it cannot play there. Each tick() then plays one step's tick.
     std::string play();
@@ -108,6 +108,7 @@ class Page {
     std::string layoutName_;
     ControlValues layoutStart_; // the panel as the layout opens it
     unsigned drawnRevision_ = 0;
+    std::optional<script::Script> loaded_; // as read; expanded for the layout on each play
     std::optional<script::ScriptPlayer> script_;
     std::string scriptName_;
     bool playing_ = false;

@@ -60,11 +60,11 @@ TEST(Settings, ZoomIsSetLastWhereverTheProjectionSwitchStands) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"Chk_Ortho=1", "Tkb_Zoom=100"},
           std::vector<std::string>{"Tkb_Zoom=100", "Chk_Ortho=1"}}) {
-        const auto values = std::get<ControlValues>(controlsFromSettings(args));
+        const auto values = (controlsFromSettings(args)).value();
         EXPECT_EQ(values[TrackBar::Zoom], 100) << args[0];
     }
     const auto clamped =
-        std::get<ControlValues>(controlsFromSettings({"Tkb_Zoom=-2000", "Chk_Ortho=1"}));
+        (controlsFromSettings({"Tkb_Zoom=-2000", "Chk_Ortho=1"})).value();
     EXPECT_EQ(clamped[TrackBar::Zoom], 10);
 }
 
@@ -84,9 +84,9 @@ TEST(Settings, BadPairsNameTheirFault) {
     };
     for (const auto& c : cases) {
         const auto parsed = parseSetting(c.pair);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.pair;
-        EXPECT_NE(std::get<std::string>(parsed).find(c.message), std::string::npos)
-            << std::get<std::string>(parsed);
+        ASSERT_TRUE(!parsed.ok()) << c.pair;
+        EXPECT_NE(parsed.error().find(c.message), std::string::npos)
+            << parsed.error();
     }
 }
 
@@ -101,7 +101,7 @@ TEST(Settings, WhatIsWrittenReadsBackTheSameControls) {
     const ControlValues start = ControlValues::defaults();
     const std::vector<std::string> changed = settingTexts(v, &start);
     EXPECT_EQ(changed.size(), 5u);
-    const auto back = std::get<ControlValues>(controlsFromSettings(changed));
+    const auto back = (controlsFromSettings(changed)).value();
     EXPECT_EQ(back.position, v.position);
     EXPECT_EQ(back.checked, v.checked);
     EXPECT_EQ(back.color, v.color);

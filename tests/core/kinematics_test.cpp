@@ -45,17 +45,17 @@ void expectAt(const FloorPoint& p, const FloorPoint& q, double tol) {
 Axes reached(const Robot& r, int arm, const FloorPoint& target,
              const kinematics::AxisRanges& ranges = kinematics::AxisRanges::fromControls()) {
     auto result = kinematics::reach(r, arm, target, kNames, ranges);
-    if (const auto* message = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << *message;
+    if (!result) {
+        ADD_FAILURE() << result.error();
         return r.axes;
     }
-    return std::get<Axes>(result);
+    return result.value();
 }
 
 std::string refusal(const Robot& r, int arm, const FloorPoint& target,
                     const kinematics::AxisRanges& ranges = kinematics::AxisRanges::fromControls()) {
     auto result = kinematics::reach(r, arm, target, kNames, ranges);
-    if (const auto* message = std::get_if<std::string>(&result)) return *message;
+    if (!result) return result.error();
     return "(reached)";
 }
 

@@ -48,11 +48,11 @@ TEST(LayoutFuzz, MutatedLayoutsGiveALocatedErrorOrASoundLayout) {
     kelvane::test::fuzzReader("layouts", seeds(), tokens(), 20261215,
                               [](const std::string& input, std::string& error) {
                                   auto parsed = script::parseLayout(input, "f.yaml");
-                                  if (const auto* e = std::get_if<std::string>(&parsed)) {
-                                      error = *e;
+                                  if (!parsed) {
+                                      error = parsed.error();
                                       return;
                                   }
-                                  const Layout& l = std::get<Layout>(parsed);
+                                  const Layout& l = parsed.value();
                                   ASSERT_FALSE(l.robots.empty());
                                   std::set<std::string> names;
                                   for (const Robot& r : l.robots) {

@@ -15,17 +15,17 @@ namespace {
 
 std::string errorOf(const std::string& text) {
     auto parsed = parseLayout(text, "l.yaml");
-    if (const auto* error = std::get_if<std::string>(&parsed)) return *error;
+    if (!parsed) return parsed.error();
     return "(no error)";
 }
 
 Layout layoutOf(const std::string& text) {
     auto parsed = parseLayout(text, "l.yaml");
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        ADD_FAILURE() << *error;
+    if (!parsed) {
+        ADD_FAILURE() << parsed.error();
         return {};
     }
-    return std::get<Layout>(std::move(parsed));
+    return std::move(parsed).value();
 }
 
 const char* const kRobot = "robots:\n  - {name: TM, model: dual-scara, at: [0, 0]}\n";
@@ -222,8 +222,8 @@ TEST(LayoutParser, AFileThatCannotBeReadSaysWhy) {
     };
     for (const auto& c : cases) {
         auto parsed = loadLayout(c.path);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.path;
-        EXPECT_EQ(std::get<std::string>(parsed), c.message);
+        ASSERT_TRUE(!parsed.ok()) << c.path;
+        EXPECT_EQ(parsed.error(), c.message);
     }
     ::unlink(fifo.c_str());
 }

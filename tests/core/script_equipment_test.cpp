@@ -23,12 +23,12 @@ stations:
   - {name: LP1, kind: load-port, at: [2, 0.6], slots: 3, wafers: [1]}
 )",
                               "l.yaml");
-    return std::get<layout::Layout>(parsed);
+    return parsed.value();
 }
 
 std::string parseError(const std::string& text) {
     auto parsed = parseScript(text, "s.yaml");
-    if (const auto* e = std::get_if<std::string>(&parsed)) return *e;
+    if (!parsed) return parsed.error();
     return "(no error)";
 }
 
@@ -152,12 +152,12 @@ TEST(ScriptEquipment, TheExamplesReadAndFitTheirLayouts) {
     for (const char* name : {"cluster-transfer", "front-end-transfer"}) {
         const std::string dir = KELVANE_EXAMPLES_DIR;
         auto script = loadScript(dir + "/" + name + ".yaml");
-        ASSERT_TRUE(std::holds_alternative<Script>(script)) << std::get<std::string>(script);
-        Script& s = std::get<Script>(script);
+        ASSERT_TRUE(script.ok()) << script.error();
+        Script& s = script.value();
         auto layout = loadLayout(dir + "/" + s.layout);
-        ASSERT_TRUE(std::holds_alternative<layout::Layout>(layout))
-            << std::get<std::string>(layout);
-        EXPECT_EQ(prepareScript(s, &std::get<layout::Layout>(layout), name), std::nullopt);
+        ASSERT_TRUE(layout.ok())
+            << layout.error();
+        EXPECT_EQ(prepareScript(s, &layout.value(), name), std::nullopt);
         EXPECT_EQ(s.failure, "") << "every wafer passes";
     }
 }

@@ -49,11 +49,11 @@ TEST(ScriptFuzz, MutatedScriptsGiveALocatedErrorOrAValidScript) {
     kelvane::test::fuzzReader("scripts", seeds(), tokens(), 20240613,
                               [](const std::string& input, std::string& error) {
                                   auto parsed = parseScript(input, "f.yaml");
-                                  if (const auto* e = std::get_if<std::string>(&parsed)) {
-                                      error = *e;
+                                  if (!parsed) {
+                                      error = parsed.error();
                                       return;
                                   }
-                                  const Script& script = std::get<Script>(parsed);
+                                  const Script& script = parsed.value();
                                   ASSERT_FALSE(script.steps.empty());
                                   ASSERT_LE(script.ticks(), kMaxTicks);
                                   // A valid script plays: a few hundred ticks at most, so looping

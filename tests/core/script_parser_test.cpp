@@ -16,7 +16,7 @@ namespace {
 
 std::string errorOf(const std::string& text) {
     auto parsed = parseScript(text, "s.yaml");
-    if (const auto* error = std::get_if<std::string>(&parsed)) return *error;
+    if (!parsed) return parsed.error();
     return "(no error)";
 }
 
@@ -302,20 +302,20 @@ TEST(ScriptParser, APlainColonQuoteOpensNoQuote) {
               std::string::npos)
         << errorOf(deep);
     EXPECT_EQ(
-        std::get<Script>(parseScript("settings: {Edt_TextData: x:'}\nsteps: [wait: 1]\n", "s.yaml"))
+        (parseScript("settings: {Edt_TextData: x:'}\nsteps: [wait: 1]\n", "s.yaml")).value()
             .settings.front()
             .text,
         "x:'");
 }
 
 TEST(ScriptParser, FilesMissingOrUnreadableNameTheFile) {
-    EXPECT_EQ(std::get<std::string>(loadScript("/nonexistent/s.yaml")),
+    EXPECT_EQ((loadScript("/nonexistent/s.yaml")).error(),
               "/nonexistent/s.yaml: cannot open the script: No such file or directory");
-    EXPECT_EQ(std::get<std::string>(loadScript("/")),
+    EXPECT_EQ((loadScript("/")).error(),
               "/: cannot open the script: it is a folder, not a file");
     const std::string path = testing::TempDir() + "/script_parser_test.yaml";
     std::ofstream(path) << "steps:\n- wait: x\n";
-    EXPECT_EQ(std::get<std::string>(loadScript(path)),
+    EXPECT_EQ((loadScript(path)).error(),
               path + ":2:9: wrong type for wait: expected a number of seconds above 0, got 'x'");
     std::remove(path.c_str());
 }
@@ -323,6 +323,6 @@ TEST(ScriptParser, FilesMissingOrUnreadableNameTheFile) {
 TEST(ScriptParser, TheExamplesAreValid) {
     for (const char* name : {"pick-and-place.yaml", "robot-test.yaml"}) {
         const auto parsed = loadScript(std::string(KELVANE_EXAMPLES_DIR) + "/" + name);
-        EXPECT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_TRUE(parsed.ok()) << parsed.error();
     }
 }

@@ -138,8 +138,8 @@ TEST(ScriptPlayer, RotateTurnsTheViewAsTheRobotTestDoes) {
 // same changes in each tick, as the built-in robot test.
 TEST(ScriptPlayer, RobotTestScriptMatchesTheRobotTestTickForTick) {
     const auto parsed = loadScript(std::string(KELVANE_EXAMPLES_DIR) + "/robot-test.yaml");
-    ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<std::string>(parsed);
-    EXPECT_EQ(std::get<Script>(parsed).ticks(), 88);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed.value().ticks(), 88);
 
     struct Case {
         const char* what;
@@ -167,7 +167,7 @@ TEST(ScriptPlayer, RobotTestScriptMatchesTheRobotTestTickForTick) {
             builtIn.changes.push_back(settingText(builtIn.values, id));
         };
         ReadControls(builtIn.values, state);
-        ScriptPlayer player(std::get<Script>(parsed));
+        ScriptPlayer player(parsed.value());
 
         robot_test::Progress progress;
         robot_test::Start(progress, builtIn);

@@ -23,8 +23,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 layout::Layout layoutOf(const std::string& text) {
     auto parsed = parseLayout(text, "l.yaml");
-    if (const auto* e = std::get_if<std::string>(&parsed)) ADD_FAILURE() << *e;
-    return std::get<layout::Layout>(parsed);
+    if (!parsed) ADD_FAILURE() << parsed.error();
+    return parsed.value();
 }
 
 // One tick of a played program: every robot's axes and every station's wafers.
@@ -344,8 +344,7 @@ TEST(Transfer, MistakesAreLocatedBeforePlaying) {
 
     const auto parseError = [](const std::string& text) {
         auto parsed = parseScript(text, "s.yaml");
-        const auto* e = std::get_if<std::string>(&parsed);
-        return e ? *e : std::string("(no error)");
+        return parsed ? std::string("(no error)") : parsed.error();
     };
     EXPECT_EQ(parseError("steps:\n  - goto: {pose: home}\n"),
               "s.yaml:2:12: no pose 'home' in poses: give it there first");

@@ -246,8 +246,8 @@ TEST_F(LitLayout, HousingWallsAreSeeThroughLitFromAboveAndDrawnAfterTheRobot) {
                                       "stations:\n  - {name: C, kind: chamber, at: [0, 0.45], "
                                       "facing: R}\n",
                                       "l.yaml");
-    ASSERT_TRUE(std::holds_alternative<layout::Layout>(parsed));
-    layout::Equipment equipment(std::get<layout::Layout>(std::move(parsed)));
+    ASSERT_TRUE(parsed.ok());
+    layout::Equipment equipment(std::move(parsed).value());
     ASSERT_TRUE(state.LightOn);
     renderer.UseLayout(&equipment);
     renderer.RenderFrame();

@@ -38,8 +38,8 @@ TEST(FormLayout, TheRobotListPicksWhichRobotThePanelDrives) {
     auto parsed = script::parseScript("steps:\n  - move: {TM.R1: 0.5}\n    seconds: 0.1\n"
                                       "  - set: {PM1.wafer1: true}\n",
                                       "s.yaml");
-    ASSERT_TRUE(std::holds_alternative<script::Script>(parsed));
-    form.playScript(std::get<script::Script>(std::move(parsed)));
+    ASSERT_TRUE(parsed.ok());
+    form.playScript(std::move(parsed).value());
     form.scriptTimer().stop();
     const auto frames = form.frameCount();
     for (int t = 0; t < 3; ++t)
@@ -58,8 +58,8 @@ TEST(FormLayout, SelectingAnotherRobotKeepsBothPoses) {
                                       "  - {name: B, model: frog-leg, at: [1, 0], "
                                       "axes: {R1: 0.3, wafer1: true}}\n",
                                       "l.yaml");
-    ASSERT_TRUE(std::holds_alternative<layout::Layout>(parsed));
-    form.openLayout(std::get<layout::Layout>(std::move(parsed)));
+    ASSERT_TRUE(parsed.ok());
+    form.openLayout(std::move(parsed).value());
     EXPECT_EQ(form.robotList()->count(), 2);
     form.trackBar(TrackBar::RBT_R1Axis)->setValue(80);
     form.robotList()->setCurrentIndex(1);
@@ -78,8 +78,8 @@ TEST(FormLayout, TheRobotTestRunsOnTheSelectedRobotOnly) {
     auto parsed = script::parseLayout("robots:\n  - {name: A, model: dual-scara, at: [0, 0]}\n"
                                       "  - {name: B, model: single-scara, at: [1, 0]}\n",
                                       "l.yaml");
-    ASSERT_TRUE(std::holds_alternative<layout::Layout>(parsed));
-    form.openLayout(std::get<layout::Layout>(std::move(parsed)));
+    ASSERT_TRUE(parsed.ok());
+    form.openLayout(std::move(parsed).value());
     form.robotList()->setCurrentIndex(1);
     form.Btn_RBT_TestClick();
     form.robotTestTimer().stop(); // ticked by hand

@@ -273,7 +273,7 @@ TEST(Startup, ALayoutMistakeIsOneLocatedLine) {
          QStringLiteral("kelvane: ") + bad + QStringLiteral(":3:12: duplicate name 'TM': already used on line 2\n")},
         {{QStringLiteral("--layout"), dir.path()},
          QStringLiteral("kelvane: ") + dir.path() +
-             QStringLiteral(": cannot open the layout: not a regular file\n")},
+             QStringLiteral(": cannot open the layout: it is a folder, not a file\n")},
     };
     for (const auto& c : cases) {
         const Outcome o = runViewer(env, c.args);

@@ -26,7 +26,7 @@ inline PixelDiff compareImages(const snapshot::Image& a, const snapshot::Image& 
 
 // The controls that these settings give, as the tool's command line sets them.
 inline ControlValues controlsFor(const std::vector<std::string>& settings) {
-    return std::get<ControlValues>(controlsFromSettings(settings));
+    return (controlsFromSettings(settings)).value();
 }
 
 // A fresh directory for each test, removed afterwards.

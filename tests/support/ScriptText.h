@@ -10,11 +10,11 @@ namespace kelvane::test {
 
 inline script::Script scriptOf(const std::string& text) {
     auto parsed = script::parseScript(text, "s.yaml");
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        ADD_FAILURE() << *error;
+    if (!parsed) {
+        ADD_FAILURE() << parsed.error();
         return {};
     }
-    return std::get<script::Script>(std::move(parsed));
+    return std::move(parsed).value();
 }
 
 } // namespace kelvane::test

@@ -359,7 +359,12 @@ TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutTickByTick) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     PageFixture::SetUp();
-    ASSERT_EQ(page.readScript(read("cluster-transfer.yaml"), "cluster-transfer.yaml"), "");
+    // One pass of the example: it loops for the page's visitors.
+    std::string program = read("cluster-transfer.yaml");
+    const std::size_t loop = program.find("loop: true");
+    ASSERT_NE(loop, std::string::npos);
+    program.replace(loop, 10, "loop: false");
+    ASSERT_EQ(page.readScript(program, "cluster-transfer.yaml"), "");
     EXPECT_EQ(page.scriptLayout(), "cluster.yaml");
     // Its TM.R1 keys need the layout it names.
     EXPECT_NE(page.play(), "");
@@ -377,8 +382,9 @@ TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutTickByTick) {
     }
     EXPECT_FALSE(page.playing());
     EXPECT_GT(moved, ticks / 2);
-    // Where it ends: both wafers moved on.
+    // Where it ends: LL1's wafer is in PM2, PM2's in LL2.
     const layout::Equipment& e = *page.equipment();
-    EXPECT_TRUE(e.wafers(*e.station("PM1"))[0]);
+    EXPECT_FALSE(e.wafers(*e.station("LL1"))[0]);
+    EXPECT_TRUE(e.wafers(*e.station("PM2"))[0]);
     EXPECT_TRUE(e.wafers(*e.station("LL2"))[0]);
 }
