@@ -6,6 +6,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
 #include "script/Transfer.h"
+#include "state/ControlCodec.h"
 #include "state/RobotTest.h"
 #include "state/Settings.h"
 
@@ -67,14 +68,8 @@ template <class Id, class F> void eachControl(std::size_t count, F f) {
 // Every control's name, for a message about an unknown one.
 std::string controlNames() {
     std::string names;
-    auto add = [&names](const char* name) {
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    };
-    eachControl<TrackBar>(kTrackBarCount, [&](TrackBar t) { add(controlInfo(t).name); });
-    eachControl<CheckBox>(kCheckBoxCount, [&](CheckBox c) { add(controlInfo(c).name); });
-    eachControl<Swatch>(kSwatchCount, [&](Swatch s) { add(controlInfo(s).name); });
-    eachControl<ListBox>(kListCount, [&](ListBox l) { add(controlInfo(l).name); });
-    add(textFieldInfo().name);
+    for (const ControlId& control : allControls())
+        names += (names.empty() ? "" : ", ") + controlName(control);
     return names;
 }
 
