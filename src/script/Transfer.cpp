@@ -5,6 +5,7 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
 #include "script/YamlSupport.h"
+#include "state/ControlCodec.h"
 #include "state/Messages.h"
 
 #include <algorithm>
@@ -144,7 +145,7 @@ class Expander {
     int robotNamed(const std::string& name) const {
         if (const auto r = robotIndex(name)) return *r;
         throw problem("no robot " + quoted(name) + " in the layout; did you mean " +
-                      quoted(detail::closest(name, names(true))) + "?");
+                      quoted(closest(name, names(true))) + "?");
     }
 
     int arm(int robot, const Transfer& t, int otherwise) const {
@@ -240,7 +241,7 @@ class Expander {
         const auto station = stationIndex(t.station);
         if (!station)
             throw problem("no station " + quoted(t.station) + " in the layout; did you mean " +
-                          quoted(detail::closest(t.station, names(false))) + "?");
+                          quoted(closest(t.station, names(false))) + "?");
         const layout::Station& st = layout_.stations[std::size_t(*station)];
         if (t.slot > st.slotCount)
             throw problem("slot " + std::to_string(t.slot) + " out of range: " + st.name + " has " +
@@ -370,7 +371,7 @@ class Expander {
             if (to < info.minimum || to > info.maximum)
                 throw problem("by takes " + e.key.name + "." + kAxisNames[axis] + " to " +
                               decimals(to * scaleOf(axis), axis == Z || axis == X ? 3 : 2) +
-                              ", beyond its range " + detail::rangeText(*e.key.axis));
+                              ", beyond its range " + readoutRange(*e.key.axis));
             targets.push_back({robot, axis, to});
         }
         motion(targets, turn, s.seconds);
