@@ -56,14 +56,11 @@ FormatTraits traitsOf(VideoFormat format) {
 // ---- GIF colours ------------------------------------------------------------------------
 // Each frame gets a palette of its own, fitted by FFmpeg's palette filters, and no dithering:
 // the frames are flat and smoothly lit surfaces with few distinct colours, which a fitted
-// palette keeps within a few levels, where dithering only adds noise (measured on the robot
-// test at 320x240: 49.8 dB per-frame, 48.4 dB with one palette for the whole video, and that
-// one would hold every frame in memory until the last). The palette keeps one entry clear for
-// the encoder to mark the pixels that did not change since the last frame, which shrinks a
-// GIF several times.
-constexpr const char* kGifColours =
-    "split[a][b];[a]palettegen=stats_mode=single:reserve_transparent=1[p];"
-    "[b][p]paletteuse=dither=none:new=1";
+// palette keeps within a few levels, where dithering only adds noise. Measured on the robot
+// test at 681x304: 51.5 dB a frame on average, against 50.5 dB with one palette for the whole
+// video, which would also hold every frame in memory until the last.
+constexpr const char* kGifColours = "split[a][b];[a]palettegen=stats_mode=single[p];"
+                                    "[b][p]paletteuse=dither=none:new=1";
 
 class GifPalette {
   public:
@@ -81,14 +78,14 @@ class GifPalette {
         input_ = av_frame_alloc();
         if (!graph_ || !input_) return "out of memory";
         const std::string args = "video_size=" + std::to_string(width) + "x" +
-                                 std::to_string(height) + ":pix_fmt=" +
-                                 std::to_string(AV_PIX_FMT_RGB24) + ":time_base=1/" +
+                                 std::to_string(height) +
+                                 ":pix_fmt=" + std::to_string(AV_PIX_FMT_RGB24) + ":time_base=1/" +
                                  std::to_string(kVideoFrameRate) + ":pixel_aspect=1/1";
         int result = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in",
                                                   args.c_str(), nullptr, graph_);
         if (result >= 0)
-            result = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"),
-                                                  "out", nullptr, nullptr, graph_);
+            result = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out",
+                                                  nullptr, nullptr, graph_);
         if (result >= 0) {
             // The graph's open ends: its input is fed by `source_`, its output feeds `sink_`.
             AVFilterInOut* fed = avfilter_inout_alloc();
