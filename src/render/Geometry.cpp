@@ -53,7 +53,7 @@ void Renderer::DrawPlane(DrawObj obj) {
     gl_.popMatrix();
 }
 
-void Renderer::DrawBox(DrawObj obj, float sideLift) {
+void Renderer::DrawLiftedBox(DrawObj obj, float sideLift) {
     gl_.pushMatrix();
     gl_.translatef(obj.PosX, 0.0f, obj.PosZ);
     gl_.rotatef(obj.RotY, 0.0f, 1.0f, 0.0f);

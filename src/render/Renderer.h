@@ -39,9 +39,10 @@ class Renderer {
     // Primitives.
     void VertexPair(float x, float z, float y, float d1, float d2);
     void DrawPlane(DrawObj obj);
-    // `sideLift` tilts the side faces' normals upward, as the round shapes' sides are, so
-    // that walls face the lights overhead; 0 keeps them level.
-    void DrawBox(DrawObj obj, float sideLift = 0.0f);
+    void DrawBox(DrawObj obj) { DrawLiftedBox(obj, 0.0f); }
+    // A box whose side faces' normals tilt upward by `sideLift`, as the round shapes' sides
+    // do, so that walls face the lights overhead.
+    void DrawLiftedBox(DrawObj obj, float sideLift);
     void DrawCylinder(DrawObj obj);
     void DrawOblong(DrawObj obj);
     void DrawHand(DrawObj obj);

@@ -42,7 +42,7 @@ class Builder {
         obj_.SizeZ = sz;
         obj_.SizeY = top - bottom;
         obj_.RotY = 0.0f;
-        renderer_.DrawBox(obj_, kSideLift);
+        renderer_.DrawLiftedBox(obj_, kSideLift);
     }
 
     // A wall across z = at, from x0 to x1, with the slit [slitLow, slitHigh] in its middle

@@ -7,6 +7,7 @@
 #include "script/YamlSupport.h"
 #include "state/ControlCodec.h"
 #include "state/Messages.h"
+#include "state/Suggest.h"
 
 #include <algorithm>
 #include <cmath>

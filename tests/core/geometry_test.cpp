@@ -94,10 +94,13 @@ TEST_F(Primitives, FlatBoxAndNothingToDraw) {
     EXPECT_NEAR(gl.primitives[7].vertices[0].world.y, 0.499, 1e-6);
 
     // Neither fill nor frame: no vertex, but the matrix is still pushed, moved and popped.
-    for (auto draw : {&Renderer::DrawBox, &Renderer::DrawPlane}) {
+    using Draw = void (*)(Renderer&, const DrawObj&);
+    const Draw box = [](Renderer& r, const DrawObj& d) { r.DrawBox(d); };
+    const Draw plane = [](Renderer& r, const DrawObj& d) { r.DrawPlane(d); };
+    for (const Draw draw : {box, plane}) {
         gl.clearLog();
         o.DrawFill = o.DrawFrame = false;
-        (renderer.*draw)(o);
+        draw(renderer, o);
         EXPECT_EQ(gl.count(Op::Vertex), 0u);
         EXPECT_EQ(gl.count(Op::PushMatrix), 1u);
         EXPECT_EQ(gl.count(Op::PopMatrix), 1u);

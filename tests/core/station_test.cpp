@@ -272,8 +272,11 @@ TEST_F(LitLayout, HousingWallsAreSeeThroughLitFromAboveAndDrawnAfterTheRobot) {
         }
         firstWall = std::min(firstWall, i);
         ++walls;
-        for (const RecordedVertex& v : p.vertices)
-            if (std::fabs(v.normal.y) != 1.0) EXPECT_FLOAT_EQ(v.normal.y, 0.5f);
+        for (const RecordedVertex& v : p.vertices) {
+            if (std::fabs(v.normal.y) != 1.0) {
+                EXPECT_FLOAT_EQ(v.normal.y, 0.5f);
+            }
+        }
     }
     EXPECT_GT(solid, 0u);
     EXPECT_GT(walls, 0u);

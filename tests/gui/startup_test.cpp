@@ -255,7 +255,8 @@ TEST(Startup, ALayoutMistakeIsOneLocatedLine) {
     {
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("robots:\n  - {name: TM, model: dual-scara}\n  - {name: TM, model: frog-leg}\n");
+        f.write("robots:\n  - {name: TM, model: dual-scara, at: [0, 0]}\n"
+                "  - {name: TM, model: frog-leg, at: [1, 0]}\n");
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -269,7 +270,7 @@ TEST(Startup, ALayoutMistakeIsOneLocatedLine) {
          QStringLiteral("kelvane: ") + dir.filePath(QStringLiteral("missing.yaml")) +
              QStringLiteral(": cannot open the layout: No such file or directory\n")},
         {{QStringLiteral("--layout"), bad},
-         QStringLiteral("kelvane: ") + bad + QStringLiteral(":3:11: duplicate name 'TM'")},
+         QStringLiteral("kelvane: ") + bad + QStringLiteral(":3:12: duplicate name 'TM': already used on line 2\n")},
         {{QStringLiteral("--layout"), dir.path()},
          QStringLiteral("kelvane: ") + dir.path() +
              QStringLiteral(": cannot open the layout: not a regular file\n")},

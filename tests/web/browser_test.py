@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import time
@@ -509,6 +510,38 @@ class PageInTheBrowser(BrowserSession):
         self.open(["Shp_Color_Back=0x302010"])
         self.assertEqual(self.control("Shp_Color_Back"), "#102030")
 
+    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium): in the
+    # orthographic projection upright edges stay upright on the screen, and where an edge (of
+    # a round part's outline, or of a frame line's quad) runs within a 32nd of a pixel of a
+    # column of pixel centres, SwiftShader (4 subpixel bits; Mesa has 8) gives the whole column
+    # to the other side of the edge: the outline or a line's faint fringe, and with it the
+    # depth that decides which line shows there. Over the outline's height that makes a blob
+    # of 20 to 50 pixels. An unexpected pass fails the run: then drop the mark.
+    @unittest.expectedFailure
+    def test_orthographic_frame_lines_match_the_tool_at_every_zoom(self):
+        tool = ARGS.snapshot_tool
+        if not tool or not os.access(tool, os.X_OK):
+            self.skipTest("no snapshot tool to draw the references (--snapshot-tool)")
+        settings = ["Chk_Ortho=1", "Shp_Color_Frame=#FFFFFF"]
+        self.open(settings)
+        failed, worst = [], (0, None)
+        with tempfile.TemporaryDirectory(prefix="kelvane-ortho-") as refs:
+            for zoom in range(10, 501, 10):
+                reference = os.path.join(refs, "{}.png".format(zoom))
+                subprocess.run([tool, "-q", "--size", "{}x{}".format(REF_WIDTH, REF_HEIGHT),
+                                "-o", reference, *settings, "Tkb_Zoom={}".format(zoom)],
+                               check=True, timeout=60)
+                self.enter("Tkb_Zoom", zoom)
+                d = compare(self.view(), read_png(reference))
+                worst = max(worst, (d["blob"], zoom))
+                if not matches(d):
+                    self.view("ortho-{}".format(zoom))
+                    shutil.copy(reference,
+                                os.path.join(self.out, "tool-ortho-{}.png".format(zoom)))
+                    failed.append("zoom {}: {}".format(zoom, describe(d)))
+        print("  largest blob {} at zoom {}".format(*worst), file=sys.stderr)
+        self.assertEqual(failed, [])
+
     def drag(self, x0, y0, x1, y1, button="left", buttons=1):
         t = self.tools
         t.mouse("mousePressed", x0, y0, button, buttons)
@@ -833,6 +866,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "web"),
                         help="the web build directory (index.html, kelvane.js, kelvane.wasm)")
+    parser.add_argument("--snapshot-tool", help="a native kelvane-snapshot, to draw references")
     ARGS, rest = parser.parse_known_args()
     ARGS.build = os.path.abspath(ARGS.build)
     unittest.main(argv=[sys.argv[0], "-v", *rest])

@@ -369,6 +369,7 @@ TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutTickByTick) {
     ASSERT_TRUE(page.playing());
     int ticks = 0, moved = 0;
     while (page.playing() && ticks < 10000) {
+        gl.clearLog(); // only the frame count matters here
         const int before = page.framesDrawn();
         page.tick();
         moved += page.framesDrawn() > before;
