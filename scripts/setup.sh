@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libxcb1-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libosmesa6-dev libpng-dev
-  libyaml-cpp-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libyaml-cpp-dev libavcodec-dev libavfilter-dev libavformat-dev libavutil-dev libswscale-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core x11-utils xdotool
   emscripten dpkg-dev xz-utils chromium python3

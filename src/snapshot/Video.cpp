@@ -5,16 +5,16 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -54,172 +54,86 @@ FormatTraits traitsOf(VideoFormat format) {
 }
 
 // ---- GIF colours ------------------------------------------------------------------------
-// The frames are flat and smoothly lit surfaces with few distinct colours, so a palette fitted
-// to the frame by median cut over a 5-bit-a-channel histogram keeps them close without the
-// noise of dithering. The first frame's palette is kept while it fits a frame nearly as well
-// as the frame's own: an unchanged palette lets the encoder store only the changed part.
+// Each frame gets a palette of its own, fitted by FFmpeg's palette filters, and no dithering:
+// the frames are flat and smoothly lit surfaces with few distinct colours, which a fitted
+// palette keeps within a few levels, where dithering only adds noise. Measured on the robot
+// test at 681x304: 51.5 dB a frame on average, against 50.5 dB with one palette for the whole
+// video, which would also hold every frame in memory until the last.
+constexpr const char* kGifColours = "split[a][b];[a]palettegen=stats_mode=single[p];"
+                                    "[b][p]paletteuse=dither=none:new=1";
 
-constexpr int kCellBits = 5;
-constexpr int kCells = 1 << (3 * kCellBits);
-
-struct Cell {
-    std::uint64_t count = 0;
-    std::array<std::uint64_t, 3> sum{}; // of the 8-bit channels
-    std::array<double, 3> mean() const {
-        const double n = static_cast<double>(count);
-        return {sum[0] / n, sum[1] / n, sum[2] / n};
-    }
-};
-
-struct Palette {
-    std::array<std::uint32_t, 256> colors{}; // 0xAARRGGBB as PAL8 frames hold them
-    std::size_t size = 0;                    // entries in use
-};
-// One entry stays unused: the encoder marks the pixels that did not change since the last
-// frame with an index no pixel uses, which shrinks a GIF several times.
-constexpr std::size_t kColors = 255;
-
-int cellOf(const std::uint8_t* p) {
-    constexpr int shift = 8 - kCellBits;
-    return (p[0] >> shift) << (2 * kCellBits) | (p[1] >> shift) << kCellBits | (p[2] >> shift);
-}
-
-class GifColors {
+class GifPalette {
   public:
-    // Fills `indices` (width*height) and `palette` for one RGB frame.
-    void quantize(const std::uint8_t* rgb, std::size_t pixels, std::uint8_t* indices,
-                  Palette& palette) {
-        std::fill(cells_.begin(), cells_.end(), Cell{});
-        used_.clear();
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const std::uint8_t* p = rgb + i * 3;
-            Cell& c = cells_[static_cast<std::size_t>(cellOf(p))];
-            if (c.count == 0) used_.push_back(cellOf(p));
-            ++c.count;
-            for (int k = 0; k < 3; ++k)
-                c.sum[static_cast<std::size_t>(k)] += p[k];
-        }
-        const Palette fitted = medianCut();
-        std::vector<std::uint8_t> fittedMap, firstMap;
-        const double fittedError = map(fitted, fittedMap);
-        bool useFirst = false;
-        if (first_) {
-            const double firstError = map(*first_, firstMap);
-            useFirst = firstError <= 1.25 * fittedError + 4.0;
-        } else {
-            first_ = fitted;
-        }
-        palette = useFirst ? *first_ : fitted;
-        const std::vector<std::uint8_t>& chosen = useFirst ? firstMap : fittedMap;
-        for (std::size_t u = 0; u < used_.size(); ++u)
-            lut_[static_cast<std::size_t>(used_[u])] = chosen[u];
-        for (std::size_t i = 0; i < pixels; ++i)
-            indices[i] = lut_[static_cast<std::size_t>(cellOf(rgb + i * 3))];
+    GifPalette() = default;
+    GifPalette(const GifPalette&) = delete;
+    GifPalette& operator=(const GifPalette&) = delete;
+    ~GifPalette() {
+        av_frame_free(&input_);
+        avfilter_graph_free(&graph_);
     }
+
+    // Returns an error text, empty when the filters are ready for RGB frames of this size.
+    std::string open(int width, int height) {
+        graph_ = avfilter_graph_alloc();
+        input_ = av_frame_alloc();
+        if (!graph_ || !input_) return "out of memory";
+        const std::string args = "video_size=" + std::to_string(width) + "x" +
+                                 std::to_string(height) +
+                                 ":pix_fmt=" + std::to_string(AV_PIX_FMT_RGB24) + ":time_base=1/" +
+                                 std::to_string(kVideoFrameRate) + ":pixel_aspect=1/1";
+        int result = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in",
+                                                  args.c_str(), nullptr, graph_);
+        if (result >= 0)
+            result = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out",
+                                                  nullptr, nullptr, graph_);
+        if (result >= 0) {
+            // The graph's open ends: its input is fed by `source_`, its output feeds `sink_`.
+            AVFilterInOut* fed = avfilter_inout_alloc();
+            AVFilterInOut* feeds = avfilter_inout_alloc();
+            if (!fed || !feeds) {
+                result = AVERROR(ENOMEM);
+            } else {
+                fed->name = av_strdup("in");
+                fed->filter_ctx = source_;
+                feeds->name = av_strdup("out");
+                feeds->filter_ctx = sink_;
+                result = avfilter_graph_parse_ptr(graph_, kGifColours, &feeds, &fed, nullptr);
+            }
+            avfilter_inout_free(&fed);
+            avfilter_inout_free(&feeds);
+        }
+        if (result >= 0) result = avfilter_graph_config(graph_, nullptr);
+        if (result < 0) return "cannot set up the GIF colours: " + avError(result);
+        width_ = width;
+        height_ = height;
+        return {};
+    }
+
+    // Gives one RGB frame (rows of width*3 bytes) to the filters, or with `rgb` null, tells
+    // them the video ends. The PAL8 frames come out of `take`.
+    int give(const std::uint8_t* rgb, std::int64_t pts) {
+        if (!rgb) return av_buffersrc_add_frame(source_, nullptr);
+        input_->format = AV_PIX_FMT_RGB24;
+        input_->width = width_;
+        input_->height = height_;
+        if (int result = av_frame_get_buffer(input_, 0); result < 0) return result;
+        const std::size_t row = static_cast<std::size_t>(input_->width) * 3;
+        for (int y = 0; y < input_->height; ++y)
+            std::memcpy(input_->data[0] + static_cast<std::ptrdiff_t>(y) * input_->linesize[0],
+                        rgb + static_cast<std::size_t>(y) * row, row);
+        input_->pts = pts;
+        return av_buffersrc_add_frame(source_, input_); // takes the frame, leaves `input_` blank
+    }
+
+    // The next frame the filters have ready: 0, or AVERROR(EAGAIN) or AVERROR_EOF for none.
+    int take(AVFrame* out) { return av_buffersink_get_frame(sink_, out); }
 
   private:
-    struct Box {
-        std::size_t begin, end;
-        double error;
-        int axis;
-    };
-
-    Box measure(std::size_t begin, std::size_t end) const {
-        double n = 0;
-        std::array<double, 3> s{}, s2{};
-        for (std::size_t i = begin; i < end; ++i) {
-            const Cell& c = cells_[static_cast<std::size_t>(used_[i])];
-            const auto m = c.mean();
-            const double w = static_cast<double>(c.count);
-            n += w;
-            for (std::size_t k = 0; k < 3; ++k) {
-                s[k] += w * m[k];
-                s2[k] += w * m[k] * m[k];
-            }
-        }
-        Box box{begin, end, 0.0, 0};
-        double widest = -1;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const double spread = s2[k] - s[k] * s[k] / n; // n times the variance
-            box.error += spread;
-            if (spread > widest) widest = spread, box.axis = static_cast<int>(k);
-        }
-        return box;
-    }
-
-    Palette medianCut() {
-        std::vector<Box> boxes{measure(0, used_.size())};
-        while (boxes.size() < kColors) {
-            auto worst =
-                std::max_element(boxes.begin(), boxes.end(),
-                                 [](const Box& a, const Box& b) { return a.error < b.error; });
-            if (worst->end - worst->begin < 2 || worst->error <= 0) break;
-            const Box box = *worst;
-            const auto axis = static_cast<std::size_t>(box.axis);
-            auto first = used_.begin() + static_cast<std::ptrdiff_t>(box.begin);
-            auto last = used_.begin() + static_cast<std::ptrdiff_t>(box.end);
-            std::sort(first, last, [&](int a, int b) {
-                return cells_[static_cast<std::size_t>(a)].mean()[axis] <
-                       cells_[static_cast<std::size_t>(b)].mean()[axis];
-            });
-            std::uint64_t total = 0, below = 0;
-            for (auto it = first; it != last; ++it)
-                total += cells_[static_cast<std::size_t>(*it)].count;
-            std::size_t split = box.begin + 1;
-            for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
-                below += cells_[static_cast<std::size_t>(used_[i])].count;
-                split = i + 1;
-                if (2 * below >= total) break;
-            }
-            *worst = measure(box.begin, split);
-            boxes.push_back(measure(split, box.end));
-        }
-        Palette palette;
-        palette.colors.fill(0xFF000000u);
-        palette.size = boxes.size();
-        for (std::size_t b = 0; b < boxes.size(); ++b) {
-            std::uint64_t n = 0;
-            std::array<std::uint64_t, 3> s{};
-            for (std::size_t i = boxes[b].begin; i < boxes[b].end; ++i) {
-                const Cell& c = cells_[static_cast<std::size_t>(used_[i])];
-                n += c.count;
-                for (std::size_t k = 0; k < 3; ++k)
-                    s[k] += c.sum[k];
-            }
-            std::uint32_t rgb = 0;
-            for (std::size_t k = 0; k < 3; ++k)
-                rgb = rgb << 8 | static_cast<std::uint32_t>((s[k] + n / 2) / n);
-            palette.colors[b] = 0xFF000000u | rgb;
-        }
-        return palette;
-    }
-
-    // The nearest entry for each used cell; returns the mean squared distance per pixel.
-    double map(const Palette& palette, std::vector<std::uint8_t>& out) const {
-        out.resize(used_.size());
-        double error = 0, pixels = 0;
-        for (std::size_t u = 0; u < used_.size(); ++u) {
-            const Cell& c = cells_[static_cast<std::size_t>(used_[u])];
-            const auto m = c.mean();
-            double best = std::numeric_limits<double>::max();
-            for (std::size_t e = 0; e < palette.size; ++e) {
-                const std::uint32_t color = palette.colors[e];
-                const double dr = m[0] - ((color >> 16) & 0xFF);
-                const double dg = m[1] - ((color >> 8) & 0xFF);
-                const double db = m[2] - (color & 0xFF);
-                const double d = dr * dr + dg * dg + db * db;
-                if (d < best) best = d, out[u] = static_cast<std::uint8_t>(e);
-            }
-            error += best * static_cast<double>(c.count);
-            pixels += static_cast<double>(c.count);
-        }
-        return pixels > 0 ? error / pixels : 0.0;
-    }
-
-    std::vector<Cell> cells_ = std::vector<Cell>(kCells);
-    std::vector<std::uint8_t> lut_ = std::vector<std::uint8_t>(kCells);
-    std::vector<int> used_; // the cells this frame uses
-    std::optional<Palette> first_;
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* source_ = nullptr; // owned by the graph
+    AVFilterContext* sink_ = nullptr;   // owned by the graph
+    AVFrame* input_ = nullptr;
+    int width_ = 0, height_ = 0;
 };
 
 } // namespace
@@ -294,7 +208,7 @@ struct VideoWriter::Encoder {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> padded; // the frame with its edge repeated to even sides
-    GifColors gifColors;
+    GifPalette gifPalette;
     std::int64_t frames = 0;
     bool finished = false;
     bool headerWritten = false;
@@ -413,6 +327,13 @@ struct VideoWriter::Encoder {
         frame = av_frame_alloc();
         packet = av_packet_alloc();
         if (!frame || !packet) fail("out of memory");
+        if (format == VideoFormat::Gif) {
+            // The filters hand over frames of their own; `frame` only holds each in turn.
+            if (const std::string problem = gifPalette.open(videoWidth, videoHeight);
+                !problem.empty())
+                fail(problem);
+            return;
+        }
         frame->format = traits.pixels;
         frame->width = videoWidth;
         frame->height = videoHeight;
@@ -439,6 +360,19 @@ struct VideoWriter::Encoder {
         }
     }
 
+    // Encodes the frames the palette filters have ready.
+    void drainGif() {
+        for (;;) {
+            const int got = gifPalette.take(frame);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            check(got, "cannot fit the GIF colours");
+            const int sent = avcodec_send_frame(codec, frame);
+            av_frame_unref(frame);
+            check(sent, "encoding failed");
+            drain();
+        }
+    }
+
     const std::uint8_t* evenSided(const Image& image) {
         if (videoWidth == width && videoHeight == height) return image.rgb.data();
         const std::size_t row = static_cast<std::size_t>(width) * 3;
@@ -458,28 +392,15 @@ struct VideoWriter::Encoder {
         if (image.width != width || image.height != height)
             fail("a frame of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                  " in a video of " + std::to_string(width) + "x" + std::to_string(height));
-        check(av_frame_make_writable(frame), "cannot allocate a frame");
         if (format == VideoFormat::Gif) {
-            Palette palette;
-            // PAL8 rows may be padded; quantize a row at a time would split the histogram, so
-            // fill a packed buffer when they are.
-            if (frame->linesize[0] == width) {
-                gifColors.quantize(image.rgb.data(), image.rgb.size() / 3, frame->data[0], palette);
-            } else {
-                padded.resize(static_cast<std::size_t>(width) * height);
-                gifColors.quantize(image.rgb.data(), padded.size(), padded.data(), palette);
-                for (int y = 0; y < height; ++y)
-                    std::memcpy(frame->data[0] +
-                                    static_cast<std::ptrdiff_t>(y) * frame->linesize[0],
-                                padded.data() + static_cast<std::size_t>(y) * width,
-                                static_cast<std::size_t>(width));
-            }
-            std::memcpy(frame->data[1], palette.colors.data(), sizeof palette.colors);
-        } else {
-            const std::uint8_t* rgb = evenSided(image);
-            const int stride = videoWidth * 3;
-            sws_scale(scaler, &rgb, &stride, 0, videoHeight, frame->data, frame->linesize);
+            check(gifPalette.give(image.rgb.data(), frames++), "cannot fit the GIF colours");
+            drainGif();
+            return;
         }
+        check(av_frame_make_writable(frame), "cannot allocate a frame");
+        const std::uint8_t* rgb = evenSided(image);
+        const int stride = videoWidth * 3;
+        sws_scale(scaler, &rgb, &stride, 0, videoHeight, frame->data, frame->linesize);
         frame->pts = frames++;
         check(avcodec_send_frame(codec, frame), "encoding failed");
         drain();
@@ -488,6 +409,10 @@ struct VideoWriter::Encoder {
     void finish() {
         if (finished) return;
         if (frames == 0) fail("no frames to write");
+        if (format == VideoFormat::Gif) {
+            check(gifPalette.give(nullptr, frames), "cannot fit the GIF colours");
+            drainGif();
+        }
         check(avcodec_send_frame(codec, nullptr), "encoding failed");
         drain();
         finished = true; // the trailer is written once, even when it fails

@@ -156,9 +156,9 @@ TEST_F(VideoFile, EachFormatHoldsTheCycleAtTwentyFramesASecond) {
     constexpr int kTick = 54;
     // PSNR of the decoded frame against the PNG of the same tick (PNG is lossless, so the
     // drawn frame is that PNG). Measured at 681x304: MP4 31.7 dB, WebM 31.3 dB (4:2:0 blurs
-    // the one-pixel frame lines and label strokes), GIF 43.4 dB with no channel off by more
-    // than 19. The frame of the tick before or after scores 26 to 28 dB, so each bound
-    // also tells a frame from its neighbour: a dropped, doubled or shifted frame fails.
+    // the one-pixel frame lines and label strokes), GIF 51.5 dB. The frame of the tick
+    // before or after scores 26 to 28 dB, so each bound also tells a frame from its
+    // neighbour: a dropped, doubled or shifted frame fails.
     const struct {
         const char* name;
         int width, height; // H.264 in 4:2:0 needs even sides: one column repeats the edge
