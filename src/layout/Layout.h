@@ -51,6 +51,7 @@ struct Station {
     float height = 0.30f;     // the lowest wafer rest above the floor
     int slotCount = 1;        // rests stacked upward, `pitch` apart
     float pitch = 0.01f;
+    float lift = 0.008f;      // how far a hand lifts a wafer off its rest
     std::vector<bool> wafers; // one per slot, from the lowest
 };
 

@@ -12,6 +12,12 @@
 namespace kelvane::script {
 namespace {
 
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 using namespace detail;
 using layout::Layout;
 using layout::Robot;
@@ -277,9 +283,11 @@ class Reader {
     Station station(const YAML::Node& node) {
         Station s;
         bool hasName = false, hasKind = false, hasPlace = false;
-        std::optional<YAML::Node> facing, headingKey, slotsNode, wafersNode;
+        std::optional<YAML::Node> facing, headingKey, slotsNode, wafersNode, liftNode;
         forEachKey(
-            node, {"name", "kind", "at", "facing", "heading", "height", "slots", "pitch", "wafers"},
+            node,
+            {"name", "kind", "at", "facing", "heading", "height", "slots", "pitch", "lift",
+             "wafers"},
             [&](const std::string& key, const YAML::Node& value) {
                 const YAML::Node k = keyNode(node, key);
                 if (key == "name") {
@@ -305,6 +313,9 @@ class Reader {
                     slotsNode.emplace(value);
                 } else if (key == "pitch") {
                     s.pitch = static_cast<float>(number(value, k, "pitch", 0.005, 0.1));
+                } else if (key == "lift") {
+                    s.lift = static_cast<float>(number(value, k, "lift", 0.002, 0.1));
+                    liftNode.emplace(value);
                 } else {
                     wafersNode.emplace(value);
                 }
@@ -323,6 +334,12 @@ class Reader {
             throw problemAt(*slotsNode, "a " + std::string(layout::kKindNames[int(s.kind)]) +
                                             " holds one wafer: only load ports and buffers have "
                                             "more slots");
+        // A hand lifting a wafer off a stacked slot must stay below the slot above.
+        if (s.slotCount > 1 && s.lift >= s.pitch)
+            throw problemAt(liftNode ? *liftNode : node,
+                            "lift " + shortNumber(s.lift) + " reaches the slot above: " +
+                                "stacked slots need a lift smaller than their pitch " +
+                                shortNumber(s.pitch));
         s.wafers.assign(static_cast<std::size_t>(s.slotCount), false);
         if (wafersNode) wafers(*wafersNode, s);
         stationNodes_.push_back(node);

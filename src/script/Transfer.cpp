@@ -266,8 +266,8 @@ class Expander {
             return position(Z, std::clamp(v, ranges.Z.min, ranges.Z.max));
         };
         return {position(T, to.T) % 3600, position(X, to.X),
-                position(second ? R2 : R1, second ? to.R2 : to.R1), z(to.Z - kLift / 2),
-                z(to.Z + kLift / 2)};
+                position(second ? R2 : R1, second ? to.R2 : to.R1), z(to.Z - st.lift / 2.0),
+                z(to.Z + st.lift / 2.0)};
     }
 
     int radialAxis(int robot, int arm) const {

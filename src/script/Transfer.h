@@ -22,9 +22,6 @@ double profileSeconds(double distance, const AxisSpeed& limit);
 // The part of that time spent speeding up (as much again brakes): 1/2 for a triangle.
 double profileRamp(double distance, const AxisSpeed& limit);
 
-// How far a hand lifts a wafer off its rest (or lowers onto it), centred on the rest.
-inline constexpr double kLift = 0.01;
-
 // Replaces the script's transfer steps by moves and sets for `layout` (none when null: then a
 // transfer step is an error) and gives every step its ticks again. The robots the transfers
 // drive start each pass from the layout's start pose, as the script's settings leave it. The

@@ -176,6 +176,11 @@ TEST(LayoutParser, EveryProblemIsLocatedAndExplained) {
          "l.yaml:4:50: value -0.1 out of range for height"},
         {st + "  - {name: P, kind: buffer, at: [1, 0], pitch: 0.5}\n",
          "l.yaml:4:48: value 0.5 out of range for pitch"},
+        {st + "  - {name: P, kind: buffer, at: [1, 0], lift: 0}\n",
+         "l.yaml:4:47: value 0 out of range for lift"},
+        {st + "  - {name: P, kind: buffer, at: [1, 0], slots: 2, pitch: 0.01, lift: 0.01}\n",
+         "l.yaml:4:70: lift 0.01 reaches the slot above: stacked slots need a lift smaller than "
+         "their pitch 0.01"},
         {st + "  - [P]\n", "l.yaml:4:5: expected a station (a mapping with name: and its fields)"},
         {r + "---\nrobots: []\n", "l.yaml:3:1: a layout is one YAML document"},
         {"robots: [" + std::string(20, '[') + "\n", "l.yaml:1:16: nested deeper than a layout "

@@ -96,13 +96,13 @@ TEST(Transfer, PickAndPlacePutTheWaferCentreOnTheRest) {
     struct Case {
         const char* model;
         int arm;
-        double distance, height;
+        double distance, height, lift;
     };
-    const Case cases[] = {{"single-scara", 1, 0.25, 0.33},
-                          {"dual-scara", 1, 0.27, 0.33},
-                          {"dual-scara", 2, 0.2, 0.33},
-                          {"frog-leg", 1, 0.4, 0.288},
-                          {"frog-leg", 2, 0.3, 0.288}};
+    const Case cases[] = {{"single-scara", 1, 0.25, 0.33, 0.004},
+                          {"dual-scara", 1, 0.27, 0.33, 0.02},
+                          {"dual-scara", 2, 0.2, 0.33, 0.008},
+                          {"frog-leg", 1, 0.4, 0.288, 0.008},
+                          {"frog-leg", 2, 0.3, 0.288, 0.006}};
     for (const Case& c : cases)
         for (const double angle : {0.0, 100.0, 230.0, 315.0}) {
             SCOPED_TRACE(std::string(c.model) + " arm " + std::to_string(c.arm) + " at " +
@@ -114,7 +114,8 @@ TEST(Transfer, PickAndPlacePutTheWaferCentreOnTheRest) {
                 ", at: [0.3, -0.2], heading: 20, axes: {T: 200}}\nstations:\n  - {name: S, "
                 "kind: chamber, at: [" +
                 std::to_string(x) + ", " + std::to_string(y) +
-                "], facing: R, height: " + std::to_string(c.height) + ", wafers: [1]}\n");
+                "], facing: R, height: " + std::to_string(c.height) +
+                ", lift: " + std::to_string(c.lift) + ", wafers: [1]}\n");
             const std::string arm = std::to_string(c.arm);
             const Played p =
                 play(l, "steps:\n  - pick: {robot: R, arm: " + arm +
@@ -140,7 +141,7 @@ TEST(Transfer, PickAndPlacePutTheWaferCentreOnTheRest) {
                         *axis -= step;
                     }
                 EXPECT_LT(best, 4e-3);
-                const double lift = picked ? kLift / 2 : -kLift / 2;
+                const double lift = picked ? c.lift / 2 : -c.lift / 2;
                 const double zMax = std::string(c.model) == "frog-leg" ? 0.01 : 0.08;
                 const double wanted = std::clamp(s.height + lift, centre.height - a.Z * 0.001,
                                                  centre.height - a.Z * 0.001 + zMax);
