@@ -16,7 +16,7 @@ namespace {
 
 layout::Equipment twoRobots() {
     auto parsed = parseLayout("robots:\n  - {name: TM, model: dual-scara, at: [0, 0]}\n"
-                              "  - {name: EFEM, model: single-scara, at: [1, 0], track: 1.0}\n",
+                              "  - {name: EFEM, model: single-scara, at: [1, 0], track: true}\n",
                               "l.yaml");
     EXPECT_TRUE(parsed.ok()) << parsed.error();
     return layout::Equipment(std::move(parsed).value());
@@ -65,8 +65,8 @@ TEST(PoseStep, WithALayoutTakesTheSelectedRobotsAxesByName) {
     panel.setPosition(TrackBar::RBT_TAxis, 2700);
     panel.setPosition(TrackBar::RBT_XAxis, 30);
     const std::string step = poseStep(panel, &equipment);
-    EXPECT_EQ(step, "move: {EFEM.R1: 0.00, EFEM.R2: 0.70, EFEM.Z: 0.00, EFEM.T: 270.0, "
-                    "EFEM.X: 0.30}");
+    EXPECT_EQ(step, "move: {EFEM.R1: 0.00, EFEM.R2: 0.70, EFEM.Z: 0.000, EFEM.T: 270.0, "
+                    "EFEM.X: 0.030}");
 
     // Played back on the layout as it starts, EFEM takes the pose and TM keeps its own.
     layout::Equipment fresh = twoRobots();
