@@ -5,19 +5,19 @@
 #include "Main/TimelineBar.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
+#include "script/PoseStep.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
-#include "script/PoseStep.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -206,8 +206,8 @@ void TForm1::Tim_ScriptTimer() {
     if (!timeline_) return;
     const std::int64_t elapsed = scriptClock() - playing_.fromMs;
     // The script's clock is the wall clock times the speed: a slow frame skips ticks.
-    const auto due = playing_.fromTick + std::int64_t(double(elapsed) * playing_.speed /
-                                                      robot_test::kIntervalMs);
+    const auto due = playing_.fromTick +
+                     std::int64_t(double(elapsed) * playing_.speed / robot_test::kIntervalMs);
     const int length = timeline_->length();
     if (!timeline_->loops() && due >= length) {
         if (timeline_->at() != length) timeline_->seek(length);
@@ -258,10 +258,10 @@ void TForm1::showTimelineBar() {
     const bool playing = Tim_Script.isActive();
     const bool atEnd = !timeline_->loops() && timeline_->at() == timeline_->length();
     const QString failure = QString::fromStdString(timeline_->failure());
-    const QString note = playing  ? QString()
+    const QString note = playing              ? QString()
                          : !failure.isEmpty() ? QStringLiteral("Stopped: ") + failure
-                         : atEnd  ? QStringLiteral("End")
-                                  : QStringLiteral("Paused");
+                         : atEnd              ? QStringLiteral("End")
+                                              : QStringLiteral("Paused");
     timelineBar_->showAt(timeline_->at(), timeline_->length(), timeline_->line(), playing, note);
     if (!playing) timelineBar_->showRate(std::nullopt);
 }

@@ -99,9 +99,9 @@ void TimelineBar::showAt(int tick, int length, int line, bool playing, const QSt
 }
 
 void TimelineBar::showRate(std::optional<double> framesPerSecond) {
-    rate_->setText(framesPerSecond ? QString::number(*framesPerSecond, 'f', 0) +
-                                         QStringLiteral(" fps")
-                                   : QString());
+    rate_->setText(framesPerSecond
+                       ? QString::number(*framesPerSecond, 'f', 0) + QStringLiteral(" fps")
+                       : QString());
 }
 
 double TimelineBar::speed() const {

@@ -130,8 +130,9 @@ TEST(SnapshotAgainstWindow, ALayoutDrawsTheSamePicture) {
 }
 
 // A script starts from the same state in the window as in the tool, whatever the window showed
-// before: its first frame is the tool's first frame.
+// before: its first tick is the tool's first frame (the tool writes each tick as it ends).
 TEST(SnapshotAgainstWindow, AScriptsFirstFrameIsTheTools) {
+    using Settings = std::vector<std::string>;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString script = dir.filePath(QStringLiteral("s.yaml"));
@@ -147,10 +148,10 @@ TEST(SnapshotAgainstWindow, AScriptsFirstFrameIsTheTools) {
     ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
     ASSERT_TRUE(showAndSettle(form));
     // Elsewhere first: the grid, zoomed, the label on.
-    ASSERT_EQ(applySettings(form.controls(), {"Chk_RBT_MultiDraw=1", "Tkb_Zoom=40"}), "");
+    ASSERT_EQ(applySettings(form.controls(), Settings{"Chk_RBT_MultiDraw=1", "Tkb_Zoom=40"}), "");
     form.scriptClock = [] { return std::int64_t(0); };
     ASSERT_TRUE(form.playScript(script));
-    form.pauseScript();
+    form.stepScript(1); // pauses too
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.view()->isExposed(); }, 3000));
     QTest::qWait(100); // the view takes its new height
     form.DrawScene();

@@ -1,8 +1,8 @@
 // A loaded script's timeline in a real window: the moment the slider is dragged to is the very
 // picture playing up to it draws, wafers and panel included.
+#include "Main/TimelineBar.h"
 #include "gui/GuiSupport.h"
 #include "gui/Warnings.h"
-#include "Main/TimelineBar.h"
 
 #include <QLabel>
 #include <QSlider>
