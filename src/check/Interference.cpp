@@ -26,7 +26,7 @@ P2 operator+(P2 a, P2 b) { return {a.x + b.x, a.z + b.z}; }
 P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.z - b.z}; }
 P2 operator*(double k, P2 a) { return {k * a.x, k * a.z}; }
 double dot(P2 a, P2 b) { return a.x * b.x + a.z * b.z; }
-double length(P2 a) { return std::hypot(a.x, a.z); }
+double length(P2 a) { return std::sqrt(a.x * a.x + a.z * a.z); }
 
 // A turn about the vertical as GL's rotatef takes it.
 struct Turn {
@@ -41,6 +41,19 @@ struct Piece {
     std::array<P2, 4> p{};
     int n = 0;
     double radius = 0;
+    P2 centre;        // with `reach`, a circle around it
+    double reach = 0;
+
+    void bound() {
+        P2 sum;
+        for (int i = 0; i < n; ++i)
+            sum = sum + p[i];
+        centre = (1.0 / n) * sum;
+        reach = 0;
+        for (int i = 0; i < n; ++i)
+            reach = std::max(reach, length(p[i] - centre));
+        reach += radius;
+    }
 };
 
 double pointSegment(P2 q, P2 a, P2 b) {
@@ -94,7 +107,7 @@ double gap(const Piece& a, const Piece& b) {
 // The clearance of two upright solids from the gaps across and up: the distance between
 // them when apart both ways, else the lesser overlap.
 double combine(double across, double up) {
-    if (across > 0 && up > 0) return std::hypot(across, up);
+    if (across > 0 && up > 0) return std::sqrt(across * across + up * up);
     return std::max(across, up);
 }
 
@@ -127,6 +140,8 @@ struct Body {
         s.bottom = bottom;
         s.top = top;
         s.count = static_cast<int>(pieces.size()) - s.first;
+        for (int i = s.first; i < s.first + s.count; ++i)
+            pieces[i].bound();
         P2 sum;
         int points = 0;
         for (int i = s.first; i < s.first + s.count; ++i)
@@ -173,8 +188,11 @@ double lowerBound(const Solid& a, const Solid& b) {
 double clearance(const Body& x, const Solid& a, const Body& y, const Solid& b) {
     double across = kInfinity;
     for (int i = a.first; i < a.first + a.count; ++i)
-        for (int j = b.first; j < b.first + b.count; ++j)
-            across = std::min(across, gap(x.pieces[i], y.pieces[j]));
+        for (int j = b.first; j < b.first + b.count; ++j) {
+            const Piece &p = x.pieces[i], &q = y.pieces[j];
+            if (length(p.centre - q.centre) - p.reach - q.reach < across)
+                across = std::min(across, gap(p, q));
+        }
     return combine(across, std::max(b.bottom - a.top, a.bottom - b.top));
 }
 
@@ -365,7 +383,6 @@ class StationCollector : public StationSink {
 
 constexpr int kStationBase = StationCollector::kStationBase;
 
-bool moving(const Solid& s) { return s.kind != PartKind::Column; }
 bool structure(const Solid& s) { return s.kind == PartKind::Link || s.kind == PartKind::Plate; }
 
 bool supports(StationPart p) {
@@ -467,7 +484,7 @@ void Checker::check(const std::vector<RobotRecord>& records, double threshold, F
 
     for (std::size_t i = 0; i < n; ++i) {
         Body& robot = m.robots[i];
-        robot.bound(moving);
+        robot.bound([](const Solid&) { return true; });
         for (std::size_t s = 0; s < m.stations.size(); ++s) {
             const Body& station = m.stations[s];
             Closest& closest = frame.stations[s];
@@ -478,7 +495,7 @@ void Checker::check(const std::vector<RobotRecord>& records, double threshold, F
                 continue;
             m.compare(robot, station, threshold, closest, frame,
                       [&](const Solid& a, const Solid& b) {
-                          return moving(a) && !m.handingOver(robot, a, b, s);
+                          return !m.handingOver(robot, a, b, s);
                       });
         }
         if (records[i].Model != RobotModel::SingleArmScara)
@@ -488,9 +505,6 @@ void Checker::check(const std::vector<RobotRecord>& records, double threshold, F
                       });
     }
 
-    for (std::size_t i = 0; i < n; ++i) {
-        m.robots[i].bound([](const Solid&) { return true; });
-    }
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j) {
             const Body &a = m.robots[i], &b = m.robots[j];

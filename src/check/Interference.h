@@ -1,6 +1,6 @@
 #pragma once
-// Whether anything touches in one frame: each robot's moving parts (links, plates, hands and
-// the wafers on them) against every station's solids, a robot's two arms against each other,
+// Whether anything touches in one frame: each robot's parts (links, plates, hands and the
+// wafers on them, and its column, which travels on a track) against every station's solids, a robot's two arms against each other,
 // and robots against robots, with the clearance of each: the gap between two parts, negative
 // where they overlap. The shapes are the drawers' own (BuildRobot, BuildStation) at their
 // heights, worked in double: a hand passing through a slit wider than it touches nothing.
@@ -45,7 +45,7 @@ struct Closest {
 struct Frame {
     std::vector<Contact> contacts; // this frame's touching pairs of parts, each once
     // The nearest approach so far: only ever lowered, so a run keeps its smallest.
-    std::vector<Closest> stations; // per station, of any robot's moving part
+    std::vector<Closest> stations; // per station, of any robot's part
     std::vector<Closest> robots;   // per pair of robots, (0, 1), (0, 2) ... (1, 2) ...
     std::vector<Closest> arms;     // per robot, its arm 1 against its arm 2 (two-arm models)
 };
