@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -144,7 +146,7 @@ const Case kCases[] = {
      "R hand 1", "B hand 1"},
     {"wafer against wafer", ROBOT(", wafer1: true") OTHER("single-scara", ", wafer1: true"),
      "[]\n", 800, kTouching, 521, "R wafer 1", "B wafer 1"},
-    // R stopping 0.0012 short: nothing touches, unless 0.002 is asked for.
+    // R stopping 0.0015 short: nothing touches, unless 0.002 is asked for.
     {"hand stops short", ROBOT("") OTHER("single-scara", ""), "[]\n", 519, kTouching, -1, "",
      ""},
     {"hand stops within 0.002", ROBOT("") OTHER("single-scara", ""), "[]\n", 519, 0.002, 519,
@@ -190,24 +192,30 @@ TEST(Interference, FindsTheFirstContactOfEachCase) {
     }
 }
 
-TEST(Interference, Scratch) {
+// The nearest approaches keep their value, their parts and their frame: R's hand stops
+// 0.0015 short of B's at the last frame; the dual-arm robot's two arms (the cluster example)
+// pass 0.0001 apart without touching.
+TEST(Interference, NearestApproachesAreKeptWithTheirPartsAndFrame) {
+    const auto stopsShort = std::find_if(std::begin(kCases), std::end(kCases), [](const Case& c) {
+        return std::string(c.name) == "hand stops short";
+    });
+    ASSERT_NE(stopsShort, std::end(kCases));
+    Checked run = drive(*stopsShort);
+    ASSERT_EQ(run.report.robots.size(), 1u);
+    const Nearest& n = run.report.robots[0];
+    EXPECT_NEAR(n.closest.clearance, 0.0015, 1e-6);
+    EXPECT_EQ(n.frame, 519);
+    EXPECT_EQ(run.checker->name(n.closest.a), "R hand 1");
+    EXPECT_EQ(run.checker->name(n.closest.b), "B hand 1");
 
-    std::string layoutText = exampleText("cluster.yaml");
     std::string scriptText = exampleText("cluster-transfer.yaml");
-    scriptText.replace(scriptText.find("layout: cluster.yaml"), 20, "");
-    Checked c = checked(layoutText, scriptText);
-    std::printf("frames %d contacts %zu\n", c.report.frames, c.report.contacts.size());
-    for (const Interval& i : c.report.contacts)
-        std::printf("  %d-%d %s / %s %.5f\n", i.start, i.end, c.checker->name(i.a).c_str(),
-                    c.checker->name(i.b).c_str(), i.clearance);
-    for (std::size_t s = 0; s < c.report.stations.size(); ++s) {
-        const Nearest& n = c.report.stations[s];
-        std::printf("  station %zu %.5f %d %s / %s\n", s, n.closest.clearance, n.frame,
-                    n.frame >= 0 ? c.checker->name(n.closest.a).c_str() : "-",
-                    n.frame >= 0 ? c.checker->name(n.closest.b).c_str() : "-");
-    }
-    for (const Nearest& n : c.report.arms)
-        std::printf("  arms %.5f %d\n", n.closest.clearance, n.frame);
+    scriptText.erase(scriptText.find("layout: cluster.yaml"), 20);
+    Checked cluster = checked(exampleText("cluster.yaml"), scriptText);
+    ASSERT_EQ(cluster.report.arms.size(), 1u);
+    EXPECT_NEAR(cluster.report.arms[0].closest.clearance, 0.0001, 1e-6);
+    for (const Interval& i : cluster.report.contacts)
+        EXPECT_NE(cluster.checker->robotOf(i.b), 0) << "no contact between TM's own arms";
+    EXPECT_EQ(cluster.report.stations.size(), 6u);
 }
 
 } // namespace
