@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace kelvane::interference {
@@ -275,21 +276,11 @@ class Collector : public PartSink {
     }
     void end(double bottom, double top) {
         Solid s;
-        s.part = robot_ * 8 + group();
+        s.part = robot_ * kPartGroups + partGroup(arm_, kind_);
         s.kind = kind_;
         s.arm = arm_;
         s.first = first_;
         body_.add(s, bottom, top);
-    }
-    int group() const {
-        switch (kind_) {
-        case PartKind::Column: return 0;
-        case PartKind::Link:
-        case PartKind::Plate: return 1 + std::clamp(arm_, 0, 2);
-        case PartKind::Hand: return 3 + std::clamp(arm_, 1, 2);
-        case PartKind::Wafer: return 5 + std::clamp(arm_, 1, 2);
-        }
-        return 0;
     }
 
     Body& body_;
@@ -526,18 +517,54 @@ std::string Checker::name(PartId part) const {
         const int s = (part - kStationBase) / 16, p = (part - kStationBase) % 16;
         return impl_->stationNames.at(std::size_t(s)) + " " + kStationParts[p];
     }
-    return impl_->robotNames.at(std::size_t(part / 8)) + " " + kRobotParts[part % 8];
+    return impl_->robotNames.at(std::size_t(part / kPartGroups)) + " " +
+           kRobotParts[part % kPartGroups];
 }
 
-int Checker::robotOf(PartId part) const { return part >= kStationBase ? -1 : part / 8; }
+int Checker::robotOf(PartId part) const {
+    return part >= kStationBase ? -1 : part / kPartGroups;
+}
 
 int Checker::armOf(PartId part) const {
     if (part >= kStationBase) return 0;
-    switch (part % 8) {
+    switch (part % kPartGroups) {
     case 2: case 4: case 6: return 1;
     case 3: case 5: case 7: return 2;
     default: return 0;
     }
+}
+
+void Checker::mark(const Frame& frame, Scene& scene) const {
+    for (RobotRecord& r : scene.Robots)
+        r.Touching = 0;
+    for (StationRecord& s : scene.Stations)
+        s.Touching = 0;
+    const auto touch = [&](PartId part) {
+        if (part >= kStationBase) {
+            const std::size_t s = std::size_t((part - kStationBase) / 16);
+            if (s < scene.Stations.size())
+                scene.Stations[s].Touching |= 1u << ((part - kStationBase) % 16);
+        } else if (std::size_t(part / kPartGroups) < scene.Robots.size()) {
+            scene.Robots[std::size_t(part / kPartGroups)].Touching |= 1u << (part % kPartGroups);
+        }
+    };
+    for (const Contact& c : frame.contacts) {
+        touch(c.a);
+        touch(c.b);
+    }
+}
+
+std::string Checker::contactLine(const Frame& frame, double seconds) const {
+    if (frame.contacts.empty()) return {};
+    const Contact* deepest = &frame.contacts.front();
+    for (const Contact& c : frame.contacts)
+        if (c.clearance < deepest->clearance) deepest = &c;
+    char at[32];
+    std::snprintf(at, sizeof at, ", %.2f s", seconds);
+    std::string line = name(deepest->a) + " \u2014 " + name(deepest->b) + at;
+    if (frame.contacts.size() > 1)
+        line += " (and " + std::to_string(frame.contacts.size() - 1) + " more)";
+    return line;
 }
 
 } // namespace kelvane::interference

@@ -69,6 +69,13 @@ class Checker {
     // The arm a robot's part belongs to (0: the column or both arms).
     int armOf(PartId part) const;
 
+    // Marks the parts that touch in `frame` on the scene's records (the scene the robots came
+    // from), so the renderer draws them in kTouchingColor; clears the others.
+    void mark(const Frame& frame, Scene& scene) const;
+    // What the line under the view says: the deepest contact, "TM hand 1 — PM2 housing,
+    // 3.20 s", and how many more; empty when nothing touches.
+    std::string contactLine(const Frame& frame, double seconds) const;
+
     // The index of the pair of robots i < j in Frame::robots.
     int robotPair(int i, int j) const;
     int robotCount() const;

@@ -29,6 +29,7 @@ Vec2 rotated(float angle, float p, float q) {
 void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style) {
     DrawObj obj = robotShape(robot, style);
     robot_parts::Parts part(*this, obj);
+    part.touching(robot.Touching);
     BuildFrogLegRobot(robot, part);
 }
 

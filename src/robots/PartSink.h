@@ -9,6 +9,21 @@ namespace kelvane {
 // What a part is, for the checks that read it.
 enum class PartKind { Column, Link, Plate, Hand, Wafer };
 
+// A robot's parts by name: 0 its column, 1 the links both arms share, 2 and 3 the links and
+// plates of arm 1 and 2, 4 and 5 its hands, 6 and 7 the wafers on them.
+inline constexpr int kPartGroups = 8;
+inline int partGroup(int arm, PartKind kind) {
+    const int a = arm < 1 ? 0 : arm > 2 ? 2 : arm;
+    switch (kind) {
+    case PartKind::Column: return 0;
+    case PartKind::Link:
+    case PartKind::Plate: return 1 + a;
+    case PartKind::Hand: return 3 + (a ? a : 1);
+    case PartKind::Wafer: return 5 + (a ? a : 1);
+    }
+    return 0;
+}
+
 class PartSink {
   public:
     virtual ~PartSink() = default;

@@ -19,7 +19,9 @@ class Parts : public PartSink {
     void push() override { r_.gl().pushMatrix(); }
     void pop() override { r_.gl().popMatrix(); }
     void turn(float degrees) override { r_.gl().rotatef(degrees, 0.0f, 1.0f, 0.0f); }
-    void as(int, PartKind) override {}
+    // Parts that touch something (bits of partGroup) are drawn in kTouchingColor.
+    void touching(std::uint32_t groups) { touching_ = groups; }
+    void as(int arm, PartKind kind) override { red_ = (touching_ >> partGroup(arm, kind)) & 1u; }
     void bodyColour() override { obj_.FillColor = body_; }
 
     void place(const RobotRecord& robot) override {
@@ -35,7 +37,7 @@ class Parts : public PartSink {
     }
 
     void cylinder(float x, float z, float base, float radius, float height) override {
-        cylinder(x, z, base, radius, height, body_);
+        cylinder(x, z, base, radius, height, red_ ? kTouchingColor : body_);
     }
 
     // An upright cylinder standing on `base` at (x, z).
@@ -59,7 +61,7 @@ class Parts : public PartSink {
         obj_.SizeZ = sz;
         obj_.SizeY = sy;
         obj_.RotY = turn;
-        r_.DrawBox(obj_);
+        drawn([&] { r_.DrawBox(obj_); });
     }
 
     // An arm link: an oblong centred over (x, z) at height `centre`, turned about its own
@@ -76,7 +78,7 @@ class Parts : public PartSink {
         gl.pushMatrix();
         gl.translatef(x, 0.0f, z);
         gl.rotatef(turn, 0.0f, 1.0f, 0.0f);
-        r_.DrawOblong(obj_);
+        drawn([&] { r_.DrawOblong(obj_); });
         gl.popMatrix();
     }
 
@@ -90,19 +92,31 @@ class Parts : public PartSink {
         obj_.SizeY = kHandThickness;
         obj_.Radius = kHandRadius;
         obj_.RotY = turn;
-        obj_.FillColor = obj_.HandColor;
+        obj_.FillColor = red_ ? kTouchingColor : obj_.HandColor;
         r_.DrawHand(obj_);
     }
 
     // A wafer centred on the centre line at z, lying on `base`.
     void wafer(float z, float base) override {
-        cylinder(0.0f, z, base, kWaferRadius, kWaferThickness, obj_.WaferColor);
+        cylinder(0.0f, z, base, kWaferRadius, kWaferThickness,
+                 red_ ? kTouchingColor : obj_.WaferColor);
     }
 
   private:
+    // Draws in the touching colour when the part touches, leaving the fill as it was.
+    template <typename Draw> void drawn(Draw draw) {
+        if (!red_) return draw();
+        const ColorValue fill = obj_.FillColor;
+        obj_.FillColor = kTouchingColor;
+        draw();
+        obj_.FillColor = fill;
+    }
+
     Renderer& r_;
     DrawObj& obj_;
     ColorValue body_;
+    std::uint32_t touching_ = 0;
+    bool red_ = false;
 };
 
 } // namespace kelvane::robot_parts

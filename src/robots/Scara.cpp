@@ -16,6 +16,7 @@ constexpr float kArm2Shoulder = -0.03f;
 void Renderer::DrawScaraRobot(const RobotRecord& robot, const DrawStyle& style) {
     DrawObj obj = robotShape(robot, style);
     robot_parts::Parts part(*this, obj);
+    part.touching(robot.Touching);
     BuildScaraRobot(robot, part);
 }
 

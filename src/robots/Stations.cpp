@@ -27,9 +27,11 @@ constexpr float kSideLift = 0.5f;
 // Draws what a station's builder gives it.
 class DrawnStation : public StationSink {
   public:
-    DrawnStation(Renderer& r, DrawObj& obj) : renderer_(r), part_(r, obj), obj_(obj) {}
+    DrawnStation(Renderer& r, DrawObj& obj, std::uint32_t touching)
+        : renderer_(r), part_(r, obj), obj_(obj), touching_(touching) {}
 
-    void as(StationPart) override {}
+    // Parts that touch something are drawn in kTouchingColor.
+    void as(StationPart part) override { red_ = (touching_ >> static_cast<int>(part)) & 1u; }
 
     void block(float x, float z, float sx, float sz, float bottom, float top) override {
         obj_.PosX = x;
@@ -39,11 +41,15 @@ class DrawnStation : public StationSink {
         obj_.SizeZ = sz;
         obj_.SizeY = top - bottom;
         obj_.RotY = 0.0f;
+        if (!red_) return renderer_.DrawLiftedBox(obj_, kSideLift);
+        const ColorValue fill = obj_.FillColor;
+        obj_.FillColor = kTouchingColor;
         renderer_.DrawLiftedBox(obj_, kSideLift);
+        obj_.FillColor = fill;
     }
 
     void post(float base, float radius, float height) override {
-        part_.cylinder(0.0f, 0.0f, base, radius, height, body_);
+        part_.cylinder(0.0f, 0.0f, base, radius, height, red_ ? kTouchingColor : body_);
     }
 
     void seeThrough(bool on) override {
@@ -69,6 +75,8 @@ class DrawnStation : public StationSink {
     DrawObj& obj_;
     ColorValue body_ = obj_.FillColor;
     float alpha_ = 0.0f;
+    std::uint32_t touching_;
+    bool red_ = false;
 };
 
 class Builder {
@@ -173,18 +181,20 @@ void Renderer::DrawStations(const Scene& scene, bool housingWalls) {
     for (const StationRecord& s : scene.Stations) {
         o.FillColor = s.BodyColor;
         o.WaferColor = s.WaferColor;
-        DrawStation(*this, s.Station, o, housingWalls ? StationParts::Walls : StationParts::Solid);
+        DrawStation(*this, s.Station, o, housingWalls ? StationParts::Walls : StationParts::Solid,
+                    s.Touching);
     }
 }
 
-void DrawStation(Renderer& renderer, const Station& s, DrawObj obj, StationParts parts) {
+void DrawStation(Renderer& renderer, const Station& s, DrawObj obj, StationParts parts,
+                 std::uint32_t touching) {
     const bool housing = s.kind == StationKind::Chamber || s.kind == StationKind::LoadLock;
     if (parts == StationParts::Walls && !housing) return;
     GlApi& gl = renderer.gl();
     gl.pushMatrix();
     gl.translatef(s.x, 0.0f, s.y);
     gl.rotatef(s.heading, 0.0f, 1.0f, 0.0f);
-    DrawnStation drawn(renderer, obj);
+    DrawnStation drawn(renderer, obj, touching);
     BuildStation(s, drawn, parts);
     if (parts != StationParts::Walls) drawn.wafers(s);
     gl.popMatrix();

@@ -43,7 +43,8 @@ void BuildStation(const layout::Station& station, StationSink& sink,
 
 // Draws the station with `obj`'s style: FillColor for its body (the Chamber colour),
 // WaferColor for resting wafers, and the frame's fill, frame, colours, Alpha and Resolution.
+// Parts whose bit (StationPart) is set in `touching` are drawn in kTouchingColor.
 void DrawStation(Renderer& renderer, const layout::Station& station, DrawObj obj,
-                 StationParts parts = StationParts::All);
+                 StationParts parts = StationParts::All, std::uint32_t touching = 0);
 
 } // namespace kelvane

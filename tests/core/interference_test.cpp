@@ -5,6 +5,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/Transfer.h"
+#include "support/Scene.h"
 #include "support/ScriptText.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,61 @@ TEST(Interference, NearestApproachesAreKeptWithTheirPartsAndFrame) {
     for (const Interval& i : cluster.report.contacts)
         EXPECT_NE(cluster.checker->robotOf(i.b), 0) << "no contact between TM's own arms";
     EXPECT_EQ(cluster.report.stations.size(), 6u);
+}
+
+// The touching parts of a frame drawn in red, and the line that names them: R's hand meets
+// the sill of a chamber at height 0.33 when R stands at X = 0.071.
+struct TouchingParts : test::SceneFixture {};
+
+TEST_F(TouchingParts, AreDrawnInRedAndNamed) {
+    auto parsed = script::parseLayout(
+        "robots:\n  - {name: R, model: single-scara, at: [0, 0], track: true, axes: {T: 90, R1: "
+        "1, X: 0.071}}\nstations:\n" STATION("chamber", "0.33", "0"),
+        "layout.yaml");
+    ASSERT_TRUE(parsed) << parsed.error();
+    layout::Equipment equipment(parsed.value());
+    ControlSet panel;
+    layout::startLayout(equipment, panel, 681, 304);
+    ReadControls(panel.values, state);
+    state.LightOn = false; // plain colours
+    Scene scene;
+    BuildLayoutScene(state, equipment, scene);
+    Checker checker(equipment.layout());
+    Frame frame;
+    checker.check(scene.Robots, kTouching, frame);
+    checker.mark(frame, scene);
+    EXPECT_EQ(checker.contactLine(frame, 3.55), "R hand 1 \u2014 S slit, 3.55 s");
+
+    renderer.DrawStations(scene, false);
+    renderer.DrawRobots(scene);
+    renderer.DrawStations(scene, true);
+    float red[3];
+    ColorToRGB3(kTouchingColor, red);
+    double low = 1, high = 0, nearest = 1, farthest = 0;
+    for (const auto& p : gl.primitives)
+        for (const auto& v : p.vertices)
+            if (v.color[0] == red[0] && v.color[1] == red[1] && v.color[2] == red[2]) {
+                low = std::min(low, v.world.y);
+                high = std::max(high, v.world.y);
+                nearest = std::min(nearest, v.world.x);
+                farthest = std::max(farthest, v.world.x);
+            }
+    // The hand (0.2903 to 0.2953, its back 0.17 from the axis) and the slit's sill and lintel
+    // (0.29 to 0.31 and 0.38 to 0.41, 0.4105 to 0.4205 along x), nothing else.
+    EXPECT_NEAR(low, 0.29, 1e-4);
+    EXPECT_NEAR(high, 0.41, 1e-4);
+    EXPECT_NEAR(nearest, 0.071 + 0.2 - 0.03, 1e-3);
+    EXPECT_NEAR(farthest, 0.4205, 1e-3);
+
+    // With nothing touching, nothing is red.
+    frame.contacts.clear();
+    checker.mark(frame, scene);
+    gl.clearLog();
+    renderer.DrawRobots(scene);
+    renderer.DrawStations(scene, false);
+    for (const auto& p : gl.primitives)
+        for (const auto& v : p.vertices)
+            EXPECT_FALSE(v.color[0] == red[0] && v.color[1] == red[1] && v.color[2] == red[2]);
 }
 
 } // namespace
