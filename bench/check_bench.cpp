@@ -59,8 +59,8 @@ void measure(const char* layoutName, const char* scriptName) {
         layout::startLayout(equipment, panel, 681, 304);
         interference::Checker checker(equipment.layout());
         report = interference::checkScript(s, equipment, panel.values, checker);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                                  .count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         bestCpu = std::min(bestCpu, double(std::clock() - cpu) / CLOCKS_PER_SEC);
     }
     // The processor time too: on a shared machine the wall clock counts the others' work.

@@ -42,7 +42,7 @@ struct Piece {
     std::array<P2, 4> p{};
     int n = 0;
     double radius = 0;
-    P2 centre;        // with `reach`, a circle around it
+    P2 centre; // with `reach`, a circle around it
     double reach = 0;
 
     void bound() {
@@ -178,8 +178,7 @@ struct Body {
 };
 
 // No two of these can come closer than `floor`: the gap of their bounding cylinders.
-double lowerBound(P2 ca, double ra, double ba, double ta, P2 cb, double rb, double bb,
-                  double tb) {
+double lowerBound(P2 ca, double ra, double ba, double ta, P2 cb, double rb, double bb, double tb) {
     return combine(length(ca - cb) - ra - rb, std::max(bb - ta, ba - tb));
 }
 double lowerBound(const Solid& a, const Solid& b) {
@@ -481,13 +480,12 @@ void Checker::check(const std::vector<RobotRecord>& records, double threshold, F
             Closest& closest = frame.stations[s];
             if (robot.reach < 0 ||
                 lowerBound(robot.centre, robot.reach, robot.bottom, robot.top, station.centre,
-                           station.reach, station.bottom, station.top) >=
-                    std::max(threshold, closest.clearance))
+                           station.reach, station.bottom,
+                           station.top) >= std::max(threshold, closest.clearance))
                 continue;
-            m.compare(robot, station, threshold, closest, frame,
-                      [&](const Solid& a, const Solid& b) {
-                          return !m.handingOver(robot, a, b, s);
-                      });
+            m.compare(
+                robot, station, threshold, closest, frame,
+                [&](const Solid& a, const Solid& b) { return !m.handingOver(robot, a, b, s); });
         }
         if (records[i].Model != RobotModel::SingleArmScara)
             m.compare(robot, robot, threshold, frame.arms[i], frame,
@@ -521,15 +519,17 @@ std::string Checker::name(PartId part) const {
            kRobotParts[part % kPartGroups];
 }
 
-int Checker::robotOf(PartId part) const {
-    return part >= kStationBase ? -1 : part / kPartGroups;
-}
+int Checker::robotOf(PartId part) const { return part >= kStationBase ? -1 : part / kPartGroups; }
 
 int Checker::armOf(PartId part) const {
     if (part >= kStationBase) return 0;
     switch (part % kPartGroups) {
-    case 2: case 4: case 6: return 1;
-    case 3: case 5: case 7: return 2;
+    case 2:
+    case 4:
+    case 6: return 1;
+    case 3:
+    case 5:
+    case 7: return 2;
     default: return 0;
     }
 }

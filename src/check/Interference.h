@@ -1,9 +1,10 @@
 #pragma once
 // Whether anything touches in one frame: each robot's parts (links, plates, hands and the
-// wafers on them, and its column, which travels on a track) against every station's solids, a robot's two arms against each other,
-// and robots against robots, with the clearance of each: the gap between two parts, negative
-// where they overlap. The shapes are the drawers' own (BuildRobot, BuildStation) at their
-// heights, worked in double: a hand passing through a slit wider than it touches nothing.
+// wafers on them, and its column, which travels on a track) against every station's solids, a
+// robot's two arms against each other, and robots against robots, with the clearance of each: the
+// gap between two parts, negative where they overlap. The shapes are the drawers' own (BuildRobot,
+// BuildStation) at their heights, worked in double: a hand passing through a slit wider than it
+// touches nothing.
 //
 // Two exceptions, both by construction: the two arms' links and plates never count against
 // each other (a dual-arm robot's shoulders sit side by side on one column and its arms meet

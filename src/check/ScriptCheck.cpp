@@ -16,8 +16,8 @@ class Intervals {
   public:
     void frame(const Frame& f, int frame) {
         for (const Contact& c : f.contacts) {
-            auto [it, fresh] = open_.try_emplace({c.a, c.b}, Interval{c.a, c.b, frame, frame,
-                                                                       c.clearance});
+            auto [it, fresh] =
+                open_.try_emplace({c.a, c.b}, Interval{c.a, c.b, frame, frame, c.clearance});
             it->second.end = frame;
             if (!fresh) it->second.clearance = std::min(it->second.clearance, c.clearance);
         }

@@ -25,11 +25,11 @@ struct Nearest {
 };
 
 struct ScriptReport {
-    int frames = 0;                  // checked, the start included
-    std::vector<Interval> contacts;  // in the order they began (then by part)
-    std::vector<Nearest> stations;   // per station of the layout
-    std::vector<Nearest> robots;     // per pair of robots, as Checker::robotPair numbers them
-    std::vector<Nearest> arms;       // per robot (two-arm models only)
+    int frames = 0;                 // checked, the start included
+    std::vector<Interval> contacts; // in the order they began (then by part)
+    std::vector<Nearest> stations;  // per station of the layout
+    std::vector<Nearest> robots;    // per pair of robots, as Checker::robotPair numbers them
+    std::vector<Nearest> arms;      // per robot (two-arm models only)
 };
 
 inline double frameSeconds(int frame) { return frame / double(script::kTicksPerSecond); }

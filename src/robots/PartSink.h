@@ -40,8 +40,7 @@ class PartSink {
     // An upright cylinder in the body's colour standing on `base` at (x, z).
     virtual void cylinder(float x, float z, float base, float radius, float height) = 0;
     // A box centred at height `centre` over (x, z), turned about the vertical by `turn`.
-    virtual void box(float x, float z, float centre, float sx, float sz, float sy,
-                     float turn) = 0;
+    virtual void box(float x, float z, float centre, float sx, float sz, float sy, float turn) = 0;
     // An oblong link centred over (x, z), turned about its middle by `turn`.
     virtual void link(float x, float z, float turn, float centre, float length, float thickness,
                       float radius) = 0;

@@ -52,8 +52,7 @@ class Parts : public PartSink {
     }
 
     // A box centred at height `centre` over (x, z), turned about the vertical by `turn`.
-    void box(float x, float z, float centre, float sx, float sz, float sy,
-             float turn) override {
+    void box(float x, float z, float centre, float sx, float sz, float sy, float turn) override {
         obj_.PosX = x;
         obj_.PosZ = z;
         obj_.PosY = centre;

@@ -98,8 +98,7 @@ class Writer {
         std::string line = "check: " +
                            (n ? std::to_string(n) + (n == 1 ? " contact" : " contacts")
                               : std::string("nothing touches")) +
-                           " in " + seconds(last) + " s (" + std::to_string(r.frames) +
-                           " frames" +
+                           " in " + seconds(last) + " s (" + std::to_string(r.frames) + " frames" +
                            (threshold >= 0 ? ", clearance below " + length(threshold) + " touches"
                                            : std::string()) +
                            ")";

@@ -32,9 +32,9 @@ struct Options {
     std::string script;      // --script: a motion script played for the sequence
     std::string layout;      // --layout: the user's robots and stations instead of the row
     std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
-    bool check = false;      // --check SCRIPT (held in `script`): interference, no pictures
+    bool check = false;              // --check SCRIPT (held in `script`): interference, no pictures
     std::optional<double> clearance; // --clearance: below it counts as touching
-    std::string json;        // --json: the check's report as JSON too
+    std::string json;                // --json: the check's report as JSON too
     bool help = false;
 };
 

@@ -78,11 +78,11 @@ struct Case {
     const char* b;
 };
 
-#define ROBOT(extra)                                                                              \
-    "  - {name: R, model: single-scara, at: [0, 0], track: true, axes: {T: 90, R1: 1" extra     \
-    "}}\n"
-#define OTHER(model, axes) "  - {name: B, model: " model ", at: [1.0005, 0], axes: {T: 270" axes "}}\n"
-#define STATION(kind, height, y)                                                                  \
+#define ROBOT(extra)                                                                               \
+    "  - {name: R, model: single-scara, at: [0, 0], track: true, axes: {T: 90, R1: 1" extra "}}\n"
+#define OTHER(model, axes)                                                                         \
+    "  - {name: B, model: " model ", at: [1.0005, 0], axes: {T: 270" axes "}}\n"
+#define STATION(kind, height, y)                                                                   \
     "  - {name: S, kind: " kind ", at: [0.5005, " y "], heading: 270, height: " height "}\n"
 
 const Case kCases[] = {
@@ -102,17 +102,17 @@ const Case kCases[] = {
     {"hand into the lintel", ROBOT(""), STATION("chamber", "0.22", "0"), 330, kTouching, 71,
      "R hand 1", "S slit"},
     // Links and hand through the slit, over the rest, to the back wall (0.5005 + 0.08).
-    {"lifted over the rest to the back wall", ROBOT(", Z: 0.04"),
-     STATION("chamber", "0.32", "0"), 330, kTouching, 241, "R hand 1", "S housing"},
-    {"low rest, to the back wall", ROBOT(""), STATION("chamber", "0.27", "0"), 330, kTouching,
-     241, "R hand 1", "S housing"},
+    {"lifted over the rest to the back wall", ROBOT(", Z: 0.04"), STATION("chamber", "0.32", "0"),
+     330, kTouching, 241, "R hand 1", "S housing"},
+    {"low rest, to the back wall", ROBOT(""), STATION("chamber", "0.27", "0"), 330, kTouching, 241,
+     "R hand 1", "S housing"},
     // Through a load lock's two slits, the links below its rest's top meet it (X + 0.13 >
     // 0.5005 - 0.03) as the column meets its front wall (X + 0.08 > 0.5005 - 0.08).
     {"links into a rest", ROBOT(""), STATION("load-lock", "0.27", "0"), 400, kTouching, 341,
      "R arm 1", "S rest"},
     // A load lock has a slit behind too: lifted so the links clear its rest, through both.
-    {"through a load lock", ROBOT(", Z: 0.015"), STATION("load-lock", "0.27", "0"), 330,
-     kTouching, -1, "", ""},
+    {"through a load lock", ROBOT(", Z: 0.015"), STATION("load-lock", "0.27", "0"), 330, kTouching,
+     -1, "", ""},
     {"through a load lock with a wafer", ROBOT(", Z: 0.015, wafer1: true"),
      STATION("load-lock", "0.27", "0"), 330, kTouching, -1, "", ""},
     // Its lintel lies 0.0097 over the hand: touching only when asked for 0.01.
@@ -125,13 +125,13 @@ const Case kCases[] = {
      -1, "", ""},
     // With its slot at the wafer's height the ledges (0.04 to 0.06 either side) meet the
     // wafer's edge when its centre is 0.03 before their front edge (0.5005 - 0.05).
-    {"wafer into a buffer's ledges", ROBOT(", wafer1: true"), STATION("buffer", "0.298", "0"),
-     330, kTouching, 131, "R wafer 1", "S ledges"},
+    {"wafer into a buffer's ledges", ROBOT(", wafer1: true"), STATION("buffer", "0.298", "0"), 330,
+     kTouching, 131, "R wafer 1", "S ledges"},
     // The station 0.07 aside: its jamb (0.02 to 0.01 from the line) enters between the
     // prongs and meets the cut-out's arc where it is 0.02 aside, 0.07 - sqrt(0.03^2 - 0.02^2)
     // ahead of the wrist (X + 0.2476 > 0.4105).
-    {"jamb between the prongs", ROBOT(""), STATION("chamber", "0.30", "0.07"), 330, kTouching,
-     163, "R hand 1", "S housing"},
+    {"jamb between the prongs", ROBOT(""), STATION("chamber", "0.30", "0.07"), 330, kTouching, 163,
+     "R hand 1", "S housing"},
     // A carrier's back wall, 0.07 behind its centre.
     {"into a carrier's back", ROBOT(""), STATION("load-port", "0.28", "0"), 330, kTouching, 231,
      "R hand 1", "S carrier"},
@@ -140,21 +140,20 @@ const Case kCases[] = {
     {"prong into a chuck", ROBOT(""), STATION("aligner", "0.305", "0.055"), 330, kTouching, 148,
      "R hand 1", "S chuck"},
     // The column meets the front wall of a load lock (0.5005 - 0.08) once R travels on.
-    {"column into a wall", ROBOT(", Z: 0.015"), STATION("load-lock", "0.27", "0"), 400,
-     kTouching, 341, "R column", "S housing"},
+    {"column into a wall", ROBOT(", Z: 0.015"), STATION("load-lock", "0.27", "0"), 400, kTouching,
+     341, "R column", "S housing"},
     // Robots: B faces R, its hand at the same height: the tips meet at 1.0005 - 0.14.
     {"hand against hand", ROBOT("") OTHER("single-scara", ""), "[]\n", 800, kTouching, 521,
      "R hand 1", "B hand 1"},
-    {"wafer against wafer", ROBOT(", wafer1: true") OTHER("single-scara", ", wafer1: true"),
-     "[]\n", 800, kTouching, 521, "R wafer 1", "B wafer 1"},
+    {"wafer against wafer", ROBOT(", wafer1: true") OTHER("single-scara", ", wafer1: true"), "[]\n",
+     800, kTouching, 521, "R wafer 1", "B wafer 1"},
     // R stopping 0.0015 short: nothing touches, unless 0.002 is asked for.
-    {"hand stops short", ROBOT("") OTHER("single-scara", ""), "[]\n", 519, kTouching, -1, "",
-     ""},
+    {"hand stops short", ROBOT("") OTHER("single-scara", ""), "[]\n", 519, kTouching, -1, "", ""},
     {"hand stops within 0.002", ROBOT("") OTHER("single-scara", ""), "[]\n", 519, 0.002, 519,
      "R hand 1", "B hand 1"},
     // B lifted: R's hand passes under B's and meets B's links, 0.03 before its axis.
-    {"under a lifted hand", ROBOT("") OTHER("single-scara", ", Z: 0.0051"), "[]\n", 800,
-     kTouching, 631, "R hand 1", "B arm 1"},
+    {"under a lifted hand", ROBOT("") OTHER("single-scara", ", Z: 0.0051"), "[]\n", 800, kTouching,
+     631, "R hand 1", "B arm 1"},
     // A dual-arm robot's hand 1 is 0.0001 above R's: R's tip meets its arm 1's plate, 0.025
     // before its axis.
     {"under a dual-arm robot's hand", ROBOT("") OTHER("dual-scara", ""), "[]\n", 800, kTouching,

@@ -46,8 +46,7 @@ class CheckRun : public CheckTool {
 
 TEST_F(CheckRun, AProgramThatTouchesNothingPasses) {
     const std::string json = (dir / "report.json").string();
-    const ToolRun r =
-        run({"--check", kExamples + "/front-end-transfer.yaml", "--json", json});
+    const ToolRun r = run({"--check", kExamples + "/front-end-transfer.yaml", "--json", json});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // A line for each station, then the summary.
@@ -71,9 +70,8 @@ TEST_F(CheckRun, EachContactIsReportedWithItsTimesAndParts) {
     const ToolRun r = run({"--check", drive({"chamber", "0.33", "0"}), "--json", json});
     ASSERT_EQ(r.status, 3) << r.err;
     // The hand meets the sill and, passing through it as nothing stops it, more beyond.
-    EXPECT_EQ(r.out.rfind("contact 3.55 s to 12.50 s: R hand 1 \u2014 S slit (overlap 0.0053)\n",
-                          0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind("contact 3.55 s to 12.50 s: R hand 1 \u2014 S slit (overlap 0.0053)\n", 0), 0u)
         << r.out;
     EXPECT_NE(r.out.find("\nclearance S: -0.0098 (R arm 1 \u2014 S housing, 9.55 s)\n"),
               std::string::npos)
@@ -99,8 +97,7 @@ TEST_F(CheckRun, AClearanceBelowTheOneAskedForCounts) {
     const ToolRun tight = run({"--check", script, "--clearance=0.01"});
     EXPECT_EQ(tight.status, 3) << tight.err;
     EXPECT_EQ(tight.out.rfind("contact 3.95 s to ", 0), 0u) << tight.out;
-    EXPECT_NE(tight.out.find(", clearance below 0.0100 touches)"), std::string::npos)
-        << tight.out;
+    EXPECT_NE(tight.out.find(", clearance below 0.0100 touches)"), std::string::npos) << tight.out;
 }
 
 TEST_F(CheckRun, BadFilesAndOptionsAreRefused) {
