@@ -58,6 +58,14 @@ struct Parser {
         options.settings = settings;
         const int outputs =
             !options.output.empty() + !options.sequenceDir.empty() + !options.video.empty();
+        if (!options.timeline.empty() && options.check.empty())
+            throw Error("--timeline draws the timeline of --check SCRIPT; give one");
+        if (!options.check.empty()) {
+            if (outputs > 0 || !options.script.empty())
+                throw Error("--check plays its script without drawing: give no -o, --sequence, "
+                            "--video or --script with it");
+            return;
+        }
         if (!options.help && outputs == 0)
             throw Error(
                 "no output given: use -o FILE.png, --sequence DIR or --video FILE (see --help)");
@@ -99,6 +107,12 @@ std::string usage() {
            "                     the row; ROBOT.AXIS=VALUE (TM.R1=1.0, EFEM.X=-0.4) and\n"
            "                     NAME.waferN=true set its robots and stations, in the\n"
            "                     readouts' units; control names act on its first robot\n"
+           "  --check SCRIPT     play SCRIPT on its layout without drawing and print its\n"
+           "                     cycle report: a pass's time, wafers an hour, each\n"
+           "                     robot's and station's busy and idle time; exit 2 on a\n"
+           "                     bad file, 3 when a wafer cannot pass\n"
+           "  --timeline FILE.svg  with --check: write the pass's timeline, a lane per\n"
+           "                     robot and per station\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -160,6 +174,12 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--script")) {
             o.script = value("--script");
             if (o.script.empty()) throw Error("the script file name is empty");
+        } else if (is("--check")) {
+            o.check = value("--check");
+            if (o.check.empty()) throw Error("the checked script's file name is empty");
+        } else if (is("--timeline")) {
+            o.timeline = value("--timeline");
+            if (o.timeline.empty()) throw Error("the timeline file name is empty");
         } else if (is("--layout")) {
             o.layout = value("--layout");
             if (o.layout.empty()) throw Error("the layout file name is empty");

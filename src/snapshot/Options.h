@@ -30,6 +30,8 @@ struct Options {
     std::string script;      // --script: a motion script played for the sequence
     std::string layout;      // --layout: the user's robots and stations instead of the row
     std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
+    std::string check;    // --check: a script played without drawing, its cycle reported
+    std::string timeline; // --timeline: the checked script's timeline as SVG
     bool help = false;
 };
 

@@ -1,4 +1,6 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+#include "check/Cycle.h"
+#include "check/Timeline.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
@@ -73,6 +75,7 @@ struct Input {
     std::optional<kelvane::script::Script> script;
     std::optional<std::pair<dev_t, ino_t>> scriptFile; // a regular file, which no output may be
     std::unique_ptr<kelvane::layout::Equipment> equipment;
+    std::string layoutPath; // the layout's file, when there is one
     kelvane::ControlValues controls;
 };
 
@@ -102,6 +105,7 @@ Input load(const Options& options) {
     }
     auto layout = script::loadLayout(layoutPath);
     if (!layout) throw Error(layout.error());
+    in.layoutPath = layoutPath;
     in.equipment =
         std::make_unique<kelvane::layout::Equipment>(layout.value());
     if (in.script)
@@ -154,6 +158,42 @@ void exportTicks(const Options& options, Input& in) {
     progress.finish();
 }
 
+// --check: the script's cycle report on standard output and, with --timeline, its picture.
+// 3 when a wafer cannot pass where the script moves it (the report covers the pass up to
+// there).
+int checkScript(const Options& options) {
+    Options played = options;
+    played.script = options.check;
+    Input in = load(played);
+    if (!in.equipment)
+        throw Error("--check needs a layout: name one in the script (layout: FILE) or give "
+                    "--layout FILE");
+    const auto report = kelvane::check::cycleReport(*in.script, in.equipment->layout());
+    if (!options.timeline.empty()) {
+        if (in.scriptFile && outputIs(options.timeline, in.scriptFile->first,
+                                      in.scriptFile->second))
+            refuseOverwriting(options.timeline, options.check);
+        struct stat layout {};
+        if (::stat(in.layoutPath.c_str(), &layout) == 0 &&
+            outputIs(options.timeline, layout.st_dev, layout.st_ino))
+            throw Error("cannot write " + kelvane::quoted(options.timeline) +
+                        ": it is the layout, " + kelvane::quoted(in.layoutPath) +
+                        "; choose another output");
+        OutputFile out(options.timeline);
+        const std::string svg = kelvane::check::timelineSvg(report);
+        out.commit({reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()});
+    }
+    std::string text;
+    for (const std::string& line : kelvane::check::cycleLines(report))
+        text += line + "\n";
+    print(text);
+    if (!in.script->failure.empty()) {
+        std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
+        return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -166,6 +206,7 @@ int main(int argc, char* argv[]) {
             print(usage());
             return 0;
         }
+        if (!options.check.empty()) return checkScript(options);
         Input in = load(options);
         if (in.script && !in.script->failure.empty()) {
             // The program stops where a wafer cannot pass: nothing after it would play.
