@@ -271,3 +271,29 @@ TEST(Cycle, TimelineDrawsEverySpan) {
     EXPECT_NE(svg.find(end), std::string::npos);
     EXPECT_NE(svg.find(">0 s</text>"), std::string::npos);
 }
+
+// With processing far longer than a move, a chamber served by a dual-arm robot stands empty
+// only while the arms trade places; a single-arm robot leaves it empty while it carries the
+// processed wafer out and fetches the next, and needs about twice the speed to come close.
+TEST(Cycle, ADualArmRobotKeepsItsChambersBusier) {
+    const auto chamberPeriod = [](const std::string& name, double faster) {
+        auto s = script::readScriptFile(kExamples + "/" + name);
+        auto l = script::loadLayout(kExamples + "/" + s->layout);
+        for (std::size_t axis = 0; axis < 5; ++axis) {
+            l->robots[0].speed[axis] *= faster;
+            l->robots[0].accel[axis] *= faster * faster;
+        }
+        EXPECT_EQ(script::prepareScript(*s, &l.value(), name), std::nullopt);
+        const CycleReport r = cycleReport(*s, *l);
+        const std::vector<Span>& pm1 = r.stations[2].processing;
+        EXPECT_EQ(pm1.size(), 3u);
+        // From one wafer's start to the next's, in the steady part of the pass.
+        return spanSeconds(pm1[2].from - pm1[1].from);
+    };
+    const double dual = chamberPeriod("cell-dual-arm-run.yaml", 1);
+    const double single = chamberPeriod("cell-single-arm-run.yaml", 1);
+    EXPECT_GT(single - 60, 2 * (dual - 60)) << "the chamber stands empty over twice as long";
+    const double twice = chamberPeriod("cell-single-arm-run.yaml", 2);
+    EXPECT_LT(twice, dual * 1.03);
+    EXPECT_GT(twice, dual);
+}
