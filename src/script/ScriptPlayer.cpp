@@ -63,15 +63,16 @@ void applyEquipment(const EquipmentValue& e, PanelControls& controls,
 
 void ScriptPlayer::start(PanelControls& controls, layout::Equipment* equipment) {
     pass_ = 0;
+    played_ = 0;
     failure_.clear();
-    finished_ = script_.steps.empty();
+    finished_ = script_->steps.empty();
     if (!finished_) begin(controls, equipment);
 }
 
 void ScriptPlayer::begin(PanelControls& controls, layout::Equipment* equipment) {
-    applySettings(controls, script_.settings);
+    applySettings(controls, script_->settings);
     if (equipment)
-        for (const EquipmentValue& e : script_.equipmentSettings)
+        for (const EquipmentValue& e : script_->equipmentSettings)
             applyEquipment(e, controls, *equipment);
     step_ = 0;
     tick_ = 0;
@@ -80,9 +81,10 @@ void ScriptPlayer::begin(PanelControls& controls, layout::Equipment* equipment) 
 }
 
 void ScriptPlayer::skipInstant(PanelControls& controls, layout::Equipment* equipment) {
-    while (step_ < script_.steps.size() && script_.steps[step_].ticks == 0) {
-        const Step& step = script_.steps[step_++];
+    while (step_ < script_->steps.size() && script_->steps[step_].ticks == 0) {
+        const Step& step = script_->steps[step_++];
         if (step.kind == Step::Kind::Fail) {
+            played_ = step_ - 1;
             failure_ = step.failure;
             finished_ = true;
             return;
@@ -96,18 +98,19 @@ void ScriptPlayer::skipInstant(PanelControls& controls, layout::Equipment* equip
             applyEquipment(at, controls, *equipment);
         }
     }
-    if (step_ < script_.steps.size()) return;
+    if (step_ < script_->steps.size()) return;
     step_ = 0;
     ++pass_;
-    restart_ = script_.loop || pass_ < script_.passes;
+    restart_ = script_->loop || pass_ < script_->passes;
     // A pass takes at least one tick (the reader sees to that); without one nothing plays.
-    finished_ = !restart_ || script_.ticks() == 0;
+    finished_ = !restart_ || script_->ticks() == 0;
 }
 
 bool ScriptPlayer::tick(PanelControls& controls, layout::Equipment* equipment) {
     if (finished_) return false;
     if (restart_) begin(controls, equipment);
-    const Step& step = script_.steps[step_];
+    const Step& step = script_->steps[step_];
+    played_ = step_;
     if (step.kind == Step::Kind::Fail) { // the only step of its pass takes its one tick
         failure_ = step.failure;
         finished_ = true;

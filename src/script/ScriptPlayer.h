@@ -6,6 +6,8 @@
 #include "script/Script.h"
 #include "state/ControlSet.h"
 
+#include <memory>
+
 namespace kelvane::script {
 
 // Sets one NAME.PART key on the layout's equipment: the selected robot's through the panel.
@@ -22,7 +24,10 @@ int wrapTurn(int position);
 
 class ScriptPlayer {
   public:
-    explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+    explicit ScriptPlayer(Script script)
+        : script_(std::make_shared<const Script>(std::move(script))) {}
+    // Copies share the script: a copy is a cheap bookmark of where playing stands.
+    explicit ScriptPlayer(std::shared_ptr<const Script> script) : script_(std::move(script)) {}
 
     // Sets the script's start values and goes back to its first step; steps that take no tick
     // at its start land at once. `equipment` is the
@@ -43,7 +48,10 @@ class ScriptPlayer {
     bool finished() const { return finished_; }
     // Why playing stopped before its end (a wafer that could not pass), or empty.
     const std::string& failure() const { return failure_; }
-    const Script& script() const { return script_; }
+    const Script& script() const { return *script_; }
+    // The step whose tick played last (the first step before any tick), as an index into the
+    // script's steps.
+    std::size_t playedStep() const { return played_; }
 
   private:
     // The start values and the steps that take no tick before the first that does.
@@ -52,10 +60,11 @@ class ScriptPlayer {
     // first step (or finishes).
     void skipInstant(PanelControls& controls, layout::Equipment* equipment);
 
-    Script script_;
+    std::shared_ptr<const Script> script_;
     bool restart_ = false; // the next tick starts a new pass
     int pass_ = 0;         // passes done
     std::size_t step_ = 0;
+    std::size_t played_ = 0;
     int tick_ = 0;          // ticks of the current step done
     std::vector<int> from_; // the bars' positions as the current move began
     std::vector<int> fromEquipment_, toEquipment_;
