@@ -1,6 +1,6 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
 #include "check/Cycle.h"
-#include "check/Timeline.h"
+#include "check/TimelineSvg.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"

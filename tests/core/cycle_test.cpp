@@ -1,7 +1,7 @@
 // Process times and the cycle report: a pick waits for a station's processing, and the report's
 // spans agree tick for tick with what the player plays on the equipment.
 #include "check/Cycle.h"
-#include "check/Timeline.h"
+#include "check/TimelineSvg.h"
 #include "layout/Equipment.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"

@@ -1,4 +1,4 @@
-#include "check/Timeline.h"
+#include "check/TimelineSvg.h"
 
 #include <cmath>
 #include <cstdio>
