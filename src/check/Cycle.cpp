@@ -30,9 +30,9 @@ std::vector<Span> merged(std::vector<Span> spans) {
 
 // Where a wafer may be: a station's slot or a robot's hand, each holding one wafer's name.
 struct Holder {
-    std::string wafer;   // empty: none
-    int since = 0;       // tick it came
-    int processEnd = 0;  // a station's: when its processing ends
+    std::string wafer;  // empty: none
+    int since = 0;      // tick it came
+    int processEnd = 0; // a station's: when its processing ends
 };
 
 class Walker {
@@ -145,8 +145,7 @@ class Walker {
             {hand.wafer, c.from, h.station, h.arm, {c.from.empty() ? 0 : c.since, span.to}});
         moved_.insert(hand.wafer);
         const double ready = seconds + layout_.stations[s].process;
-        slot = {hand.wafer, span.to,
-                int(script::tickBoundary(ready * script::kTicksPerSecond))};
+        slot = {hand.wafer, span.to, int(script::tickBoundary(ready * script::kTicksPerSecond))};
         hand.wafer.clear();
         carried_[r][std::size_t(h.arm - 1)] = {};
     }
@@ -275,17 +274,15 @@ CycleReport cycleReport(const script::Script& prepared, const layout::Layout& la
 
 std::vector<std::string> cycleLines(const CycleReport& report) {
     std::vector<std::string> lines;
-    const std::string passes = report.passes == 1   ? ""
-                               : report.passes == 0 ? " (it loops)"
-                                                    : " (it plays " +
-                                                          std::to_string(report.passes) +
-                                                          " passes)";
+    const std::string passes = report.passes == 1 ? ""
+                               : report.passes == 0
+                                   ? " (it loops)"
+                                   : " (it plays " + std::to_string(report.passes) + " passes)";
     lines.push_back("cycle: " + fixed(report.seconds(), 2) + " s a pass" + passes + ", " +
                     std::to_string(report.wafersMoved) +
                     (report.wafersMoved == 1 ? " wafer" : " wafers") + " moved, " +
                     fixed(report.wafersPerHour(), 1) + " wafers an hour");
-    if (!report.failure.empty())
-        lines.push_back("cycle: the pass stops early: " + report.failure);
+    if (!report.failure.empty()) lines.push_back("cycle: the pass stops early: " + report.failure);
     for (const RobotCycle& r : report.robots) {
         const int busy = totalTicks(r.busy);
         lines.push_back("robot " + r.name + ": busy " + fixed(spanSeconds(busy), 2) + " s" +
@@ -297,9 +294,8 @@ std::vector<std::string> cycleLines(const CycleReport& report) {
     }
     for (const StationCycle& s : report.stations) {
         const int occupied = totalTicks(s.occupied), processing = totalTicks(s.processing);
-        lines.push_back("station " + s.name + ": processing " +
-                        fixed(spanSeconds(processing), 2) + " s" +
-                        percent(processing, report.ticks) + ", occupied " +
+        lines.push_back("station " + s.name + ": processing " + fixed(spanSeconds(processing), 2) +
+                        " s" + percent(processing, report.ticks) + ", occupied " +
                         fixed(spanSeconds(occupied), 2) + " s, idle " +
                         fixed(spanSeconds(report.ticks - occupied), 2) + " s (process " +
                         fixed(s.process, 2) + " s)");
@@ -312,7 +308,8 @@ std::string cycleJson(const CycleReport& report) {
                       ",\"passes\":" + std::to_string(report.passes) +
                       ",\"wafersMoved\":" + std::to_string(report.wafersMoved) +
                       ",\"wafersPerHour\":" + fixed(report.wafersPerHour(), 1) + ",\"stopped\":" +
-                      (report.failure.empty() ? "null" : jsonText(report.failure)) + ",\"robots\":[";
+                      (report.failure.empty() ? "null" : jsonText(report.failure)) +
+                      ",\"robots\":[";
     for (std::size_t i = 0; i < report.robots.size(); ++i)
         out += (i ? "," : "") + jsonRobot(report.robots[i], report.ticks);
     out += "],\"stations\":[";

@@ -35,13 +35,13 @@ struct RobotCycle {
 
 struct StationCycle {
     std::string name;
-    double process = 0;                  // the layout's process time
+    double process = 0;                     // the layout's process time
     std::vector<Span> processing, occupied; // a wafer processing / at least one wafer there
 };
 
 struct CycleReport {
-    int ticks = 0;   // one pass, or up to where it stopped
-    int passes = 1;  // 0: it loops without end
+    int ticks = 0;       // one pass, or up to where it stopped
+    int passes = 1;      // 0: it loops without end
     int wafersMoved = 0; // wafers put down at least once in the pass
     std::string failure; // why the pass stopped early, or empty
     std::vector<RobotCycle> robots;

@@ -158,10 +158,11 @@ class Picture {
 
     void legend(double y) {
         double px = kLabels;
-        const std::pair<const char*, const char*> keys[] = {
-            {kBusy, "moving"},         {kWaiting, "waiting for processing"},
-            {kCarry, "carrying a wafer"}, {kOccupied, "station holds a wafer"},
-            {kProcessing, "processing"}};
+        const std::pair<const char*, const char*> keys[] = {{kBusy, "moving"},
+                                                            {kWaiting, "waiting for processing"},
+                                                            {kCarry, "carrying a wafer"},
+                                                            {kOccupied, "station holds a wafer"},
+                                                            {kProcessing, "processing"}};
         for (const auto& [colour, name] : keys) {
             out_ += "<rect x=\"" + number(px) + "\" y=\"" + number(y - 10) +
                     "\" width=\"14\" height=\"12\" fill=\"" + colour + "\"/>\n";

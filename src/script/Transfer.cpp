@@ -134,8 +134,12 @@ class Expander {
         s.kind = Step::Kind::Wait;
         s.line = line_;
         s.seconds = left;
-        s.handling = Handling{Handling::Kind::ProcessWait, layout_.robots[std::size_t(robot)].name,
-                              layout_.stations[std::size_t(station)].name, arm, slot, false};
+        s.handling = Handling{Handling::Kind::ProcessWait,
+                              layout_.robots[std::size_t(robot)].name,
+                              layout_.stations[std::size_t(station)].name,
+                              arm,
+                              slot,
+                              false};
         emit(std::move(s));
     }
 
@@ -193,8 +197,7 @@ class Expander {
             }
         } else if (const auto s = stationIndex(e.key.name)) {
             if (!e.key.axis && e.key.wafer >= 1 &&
-                e.key.wafer <= int(slots_[std::size_t(*s)].size()))
-            {
+                e.key.wafer <= int(slots_[std::size_t(*s)].size())) {
                 slots_[std::size_t(*s)][std::size_t(e.key.wafer - 1)] = e.value != 0;
                 ready_[std::size_t(*s)][std::size_t(e.key.wafer - 1)] = 0; // set, not processed
             }

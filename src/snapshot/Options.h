@@ -7,6 +7,7 @@
 #include "state/PanelLayout.h"
 #include "state/Settings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace kelvane::snapshot {
 inline constexpr int kDefaultWidth = kStartViewWidth;
 inline constexpr int kDefaultHeight = kStartViewHeight;
 inline constexpr int kMaxSide = 8192;
+inline constexpr double kMaxClearance = 1.0; // the floor is 15.5 across
 
 struct Options {
     ControlValues controls = ControlValues::defaults();
@@ -30,8 +32,10 @@ struct Options {
     std::string script;      // --script: a motion script played for the sequence
     std::string layout;      // --layout: the user's robots and stations instead of the row
     std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
-    std::string check;    // --check: a script played without drawing, its cycle reported
-    std::string timeline; // --timeline: the checked script's timeline as SVG
+    bool check = false;      // --check SCRIPT (held in `script`): interference, no pictures
+    std::optional<double> clearance; // --clearance: below it counts as touching
+    std::string json;        // --json: the check's report as JSON too
+    std::string timeline;    // --timeline: the checked script's timeline as SVG too
     bool help = false;
 };
 

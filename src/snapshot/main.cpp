@@ -1,5 +1,7 @@
-// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video,
+// or a script checked for interference and timed.
 #include "check/Cycle.h"
+#include "check/ScriptCheck.h"
 #include "check/TimelineSvg.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
@@ -7,6 +9,7 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
 #include "script/Transfer.h"
+#include "snapshot/CheckReport.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -18,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -75,7 +79,7 @@ struct Input {
     std::optional<kelvane::script::Script> script;
     std::optional<std::pair<dev_t, ino_t>> scriptFile; // a regular file, which no output may be
     std::unique_ptr<kelvane::layout::Equipment> equipment;
-    std::string layoutPath; // the layout's file, when there is one
+    std::string layoutPath; // the file it came from
     kelvane::ControlValues controls;
 };
 
@@ -158,40 +162,44 @@ void exportTicks(const Options& options, Input& in) {
     progress.finish();
 }
 
-// --check: the script's cycle report on standard output and, with --timeline, its picture.
-// 3 when a wafer cannot pass where the script moves it (the report covers the pass up to
-// there).
-int checkScript(const Options& options) {
-    Options played = options;
-    played.script = options.check;
-    Input in = load(played);
+// An output of the check must be neither the script nor the layout it reads.
+void refuseInputs(const std::string& output, const Options& options, const Input& in) {
+    if (in.scriptFile && outputIs(output, in.scriptFile->first, in.scriptFile->second))
+        refuseOverwriting(output, options.script);
+    struct stat layoutFile {};
+    if (::stat(in.layoutPath.c_str(), &layoutFile) == 0 &&
+        outputIs(output, layoutFile.st_dev, layoutFile.st_ino))
+        throw Error("cannot write " + kelvane::quoted(output) +
+                    ": it is the layout being checked, " + kelvane::quoted(in.layoutPath) +
+                    "; choose another output");
+}
+
+void writeOutput(const std::string& path, const std::string& content) {
+    OutputFile file(path);
+    file.commit({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+}
+
+// Plays the script without drawing and reports what touches and how long a pass takes: 3 when
+// something touches, else 0. The JSON report and the timeline, when asked for, are written
+// before the text, so a file that cannot be written fails before anything is said.
+int checkTicks(const Options& options, Input& in) {
+    namespace interference = kelvane::interference;
     if (!in.equipment)
-        throw Error("--check needs a layout: name one in the script (layout: FILE) or give "
-                    "--layout FILE");
-    const auto report = kelvane::check::cycleReport(*in.script, in.equipment->layout());
-    if (!options.timeline.empty()) {
-        if (in.scriptFile && outputIs(options.timeline, in.scriptFile->first,
-                                      in.scriptFile->second))
-            refuseOverwriting(options.timeline, options.check);
-        struct stat layout {};
-        if (::stat(in.layoutPath.c_str(), &layout) == 0 &&
-            outputIs(options.timeline, layout.st_dev, layout.st_ino))
-            throw Error("cannot write " + kelvane::quoted(options.timeline) +
-                        ": it is the layout, " + kelvane::quoted(in.layoutPath) +
-                        "; choose another output");
-        OutputFile out(options.timeline);
-        const std::string svg = kelvane::check::timelineSvg(report);
-        out.commit({reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()});
-    }
-    std::string text;
-    for (const std::string& line : kelvane::check::cycleLines(report))
-        text += line + "\n";
-    print(text);
-    if (!in.script->failure.empty()) {
-        std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
-        return 3;
-    }
-    return 0;
+        throw Error("--check needs a layout: the script names none; give --layout FILE");
+    for (const std::string* output : {&options.json, &options.timeline})
+        if (!output->empty()) refuseInputs(*output, options, in);
+    const double threshold = options.clearance.value_or(interference::kTouching);
+    interference::Checker checker(in.equipment->layout());
+    const auto report =
+        interference::checkScript(*in.script, *in.equipment, in.controls, checker, threshold);
+    const auto cycle = kelvane::check::cycleReport(*in.script, in.equipment->layout());
+    const CheckReport out =
+        describeCheck(report, checker, in.equipment->layout(), threshold, cycle);
+    if (!options.json.empty()) writeOutput(options.json, out.json);
+    if (!options.timeline.empty())
+        writeOutput(options.timeline, kelvane::check::timelineSvg(cycle));
+    print(out.text);
+    return out.touching ? 3 : 0;
 }
 
 } // namespace
@@ -206,8 +214,13 @@ int main(int argc, char* argv[]) {
             print(usage());
             return 0;
         }
-        if (!options.check.empty()) return checkScript(options);
         Input in = load(options);
+        if (options.check && !in.script->failure.empty()) {
+            // A program that cannot run to its end is a bad file to check.
+            std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
+            return 2;
+        }
+        if (options.check) return checkTicks(options, in);
         if (in.script && !in.script->failure.empty()) {
             // The program stops where a wafer cannot pass: nothing after it would play.
             std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());

@@ -267,7 +267,8 @@ TEST(Cycle, TimelineDrawsEverySpan) {
     EXPECT_EQ(count("<title>wafer LL1.1 on arm 1"), tm.moves.size());
     EXPECT_EQ(count("<title>PM1 processing: "), 1u);
     char end[32];
-    std::snprintf(end, sizeof end, "to %.2f s</title>", spanSeconds(r.stations[0].occupied.back().to));
+    std::snprintf(end, sizeof end, "to %.2f s</title>",
+                  spanSeconds(r.stations[0].occupied.back().to));
     EXPECT_NE(svg.find(end), std::string::npos);
     EXPECT_NE(svg.find(">0 s</text>"), std::string::npos);
 }
