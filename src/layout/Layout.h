@@ -52,6 +52,7 @@ struct Station {
     int slotCount = 1;        // rests stacked upward, `pitch` apart
     float pitch = 0.01f;
     float lift = 0.008f;      // how far a hand lifts a wafer off its rest
+    double process = 0;       // seconds a wafer placed here is processing before it may go
     std::vector<bool> wafers; // one per slot, from the lowest
 };
 
@@ -69,6 +70,7 @@ inline constexpr int kMaxRobots = 16;
 inline constexpr int kMaxStations = 64;
 inline constexpr int kMaxSlots = 30;
 inline constexpr std::size_t kMaxNameLength = 32;
+inline constexpr double kMaxProcessSeconds = 3600; // no program runs longer
 
 // A station's outline on the floor around its wafer centre: `front` toward its opening,
 // `back` away from it, `half` to either side (scene units).

@@ -287,7 +287,7 @@ class Reader {
         forEachKey(
             node,
             {"name", "kind", "at", "facing", "heading", "height", "slots", "pitch", "lift",
-             "wafers"},
+             "process", "wafers"},
             [&](const std::string& key, const YAML::Node& value) {
                 const YAML::Node k = keyNode(node, key);
                 if (key == "name") {
@@ -316,6 +316,8 @@ class Reader {
                 } else if (key == "lift") {
                     s.lift = static_cast<float>(number(value, k, "lift", 0.002, 0.1));
                     liftNode.emplace(value);
+                } else if (key == "process") {
+                    s.process = number(value, k, "process", 0.0, layout::kMaxProcessSeconds);
                 } else {
                     wafersNode.emplace(value);
                 }

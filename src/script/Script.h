@@ -58,6 +58,17 @@ struct Transfer {
     int line = 0, column = 0;       // of the step's body
 };
 
+// What a step a transfer expanded to does beyond moving axes, for whoever times it or draws it
+// on a timeline: a wafer passing between a hand and a slot, or a robot waiting in front of a
+// station for the wafer there to finish processing.
+struct Handling {
+    enum class Kind { HandOver, ProcessWait };
+    Kind kind = Kind::HandOver;
+    std::string robot, station;
+    int arm = 1, slot = 1;
+    bool toHand = false; // HandOver: picked (else placed)
+};
+
 struct Step {
     enum class Kind { Move, Set, Wait, Transfer, Fail };
     Kind kind = Kind::Wait;
@@ -70,6 +81,7 @@ struct Step {
     std::optional<Transfer> transfer;      // Transfer, until the layout expands it to moves
     Turn turn = Turn::Short;               // how a transfer's T turns
     std::string failure;                   // Fail: why playing stops here (located, timed)
+    std::optional<Handling> handling;      // a hand-over (Set) or a processing wait (Wait)
     int line = 0;                          // where it stands in its file, from 1
     int column = 0;                        // Fail: of the step's body
 };

@@ -58,8 +58,10 @@ class Expander {
         : script_(script), layout_(layout), driven_(layout.robots.size(), false) {
         for (const layout::Robot& r : layout.robots)
             robots_.push_back(r.axes);
-        for (const layout::Station& s : layout.stations)
+        for (const layout::Station& s : layout.stations) {
             slots_.push_back(s.wafers);
+            ready_.emplace_back(s.wafers.size(), 0.0);
+        }
         for (const EquipmentValue& e : script.equipmentSettings)
             track(e);
     }
@@ -82,7 +84,7 @@ class Expander {
         if (s.kind != Step::Kind::Transfer) {
             for (const EquipmentValue& e : s.equipment)
                 track(e);
-            steps.push_back(s);
+            emit(s);
             return;
         }
         const Transfer& t = *s.transfer;
@@ -112,8 +114,34 @@ class Expander {
     std::vector<layout::Axes> robots_;
     std::vector<std::vector<bool>> slots_;
     std::vector<bool> driven_;
+    std::vector<std::vector<double>> ready_; // per slot: when its wafer's processing ends
+    double seconds_ = 0;                     // the running total of the steps' seconds
     int line_ = 0;
     std::pair<int, int> at_; // the transfer's body, for messages
+
+    // Every step goes out here, so the running total is the one the ticks are given from.
+    void emit(Step s) {
+        seconds_ += s.seconds;
+        steps.push_back(std::move(s));
+    }
+
+    // Before a pick's arm goes in: the robot waits, ready in front of the station, until the
+    // wafer there has finished processing.
+    void awaitProcess(int robot, int arm, int station, int slot) {
+        const double left = ready_[std::size_t(station)][std::size_t(slot - 1)] - seconds_;
+        if (left <= 1e-9) return;
+        Step s;
+        s.kind = Step::Kind::Wait;
+        s.line = line_;
+        s.seconds = left;
+        s.handling = Handling{Handling::Kind::ProcessWait,
+                              layout_.robots[std::size_t(robot)].name,
+                              layout_.stations[std::size_t(station)].name,
+                              arm,
+                              slot,
+                              false};
+        emit(std::move(s));
+    }
 
     Problem problem(std::string message) const {
         return {at_.first, at_.second, std::move(message)};
@@ -169,8 +197,10 @@ class Expander {
             }
         } else if (const auto s = stationIndex(e.key.name)) {
             if (!e.key.axis && e.key.wafer >= 1 &&
-                e.key.wafer <= int(slots_[std::size_t(*s)].size()))
+                e.key.wafer <= int(slots_[std::size_t(*s)].size())) {
                 slots_[std::size_t(*s)][std::size_t(e.key.wafer - 1)] = e.value != 0;
+                ready_[std::size_t(*s)][std::size_t(e.key.wafer - 1)] = 0; // set, not processed
+            }
         }
     }
 
@@ -211,7 +241,7 @@ class Expander {
         // Given seconds move linearly; otherwise every axis follows the slowest one's profile.
         s.seconds = seconds > 0 ? seconds : needed;
         s.ramp = seconds > 0 ? 0 : ramp;
-        steps.push_back(std::move(s));
+        emit(std::move(s));
     }
 
     // The wafer passes between a hand and a slot, in one tick.
@@ -227,9 +257,14 @@ class Expander {
         rest.axis.reset();
         rest.wafer = slot;
         s.equipment = {{hand, toHand ? 1 : 0, Turn::Direct}, {rest, toHand ? 0 : 1, Turn::Direct}};
+        s.handling = Handling{Handling::Kind::HandOver, hand.name, rest.name, arm, slot, toHand};
         for (const EquipmentValue& e : s.equipment)
             track(e);
-        steps.push_back(std::move(s));
+        emit(std::move(s));
+        // A wafer put down starts processing as its hand-over ends.
+        if (!toHand)
+            ready_[std::size_t(station)][std::size_t(slot - 1)] =
+                seconds_ + layout_.stations[std::size_t(station)].process;
     }
 
     struct Reach {
@@ -300,7 +335,7 @@ class Expander {
         s.line = at_.first;
         s.column = at_.second;
         s.failure = std::move(why);
-        steps.push_back(std::move(s));
+        emit(std::move(s));
         failed = true;
     }
 
@@ -316,6 +351,7 @@ class Expander {
         if (!pick && !handFull(robot, arm)) return fail(hand + " holds no wafer to place");
         if (!pick && full) return fail(slot + " already holds a wafer");
         const Reach r = goTo(robot, arm, t, !pick, turn);
+        if (pick) awaitProcess(robot, arm, station, t.slot);
         const int radial = radialAxis(robot, arm);
         motion({{robot, radial, r.radial}}, turn);
         motion({{robot, Z, pick ? r.zOver : r.zUnder}}, turn);

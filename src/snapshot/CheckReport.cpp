@@ -91,6 +91,12 @@ class Writer {
         json_ += list.empty() ? "],\n" : "\n  ],\n";
     }
 
+    void cycle(const check::CycleReport& report) {
+        for (const std::string& line : check::cycleLines(report))
+            text_ += line + "\n";
+        json_ += "  \"cycle\": " + check::cycleJson(report) + ",\n";
+    }
+
     void summary(const interference::ScriptReport& r, double threshold) {
         const std::size_t n = r.contacts.size();
         const int last = std::max(r.frames - 1, 0);
@@ -127,7 +133,7 @@ class Writer {
 
 CheckReport describeCheck(const interference::ScriptReport& report,
                           const interference::Checker& checker, const layout::Layout& layout,
-                          double threshold) {
+                          double threshold, const check::CycleReport& cycle) {
     Writer w(checker);
     w.contacts(report.contacts);
 
@@ -156,7 +162,7 @@ CheckReport describeCheck(const interference::ScriptReport& report,
     w.clearances("stations", stations);
     w.clearances("robots", robots);
     w.clearances("arms", arms);
-    // A cycle-time report's lines and JSON member go here, after the clearances.
+    w.cycle(cycle);
     w.summary(report, threshold);
     return {w.text_, w.json_ + "}\n", !report.contacts.empty()};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The interference check's report as text and as JSON, built in one place so both say the
 // same: each contact interval, the smallest clearance at each station, between robots and
-// between a robot's arms, then a summary.
+// between a robot's arms, the cycle time, then a summary.
+#include "check/Cycle.h"
 #include "check/ScriptCheck.h"
 #include "layout/Layout.h"
 
@@ -18,6 +19,6 @@ struct CheckReport {
 // `threshold` is the clearance below which parts touch, shown in the summary.
 CheckReport describeCheck(const interference::ScriptReport& report,
                           const interference::Checker& checker, const layout::Layout& layout,
-                          double threshold);
+                          double threshold, const check::CycleReport& cycle);
 
 } // namespace kelvane::snapshot

@@ -85,8 +85,11 @@ struct Parser {
         if (!options.check && !options.script.empty() && options.sequenceDir.empty() &&
             options.video.empty())
             throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
-        if (!options.check && (options.clearance || !options.json.empty()))
-            throw Error(std::string(options.clearance ? "--clearance" : "--json") +
+        if (!options.check &&
+            (options.clearance || !options.json.empty() || !options.timeline.empty()))
+            throw Error(std::string(options.clearance       ? "--clearance"
+                                    : !options.json.empty() ? "--json"
+                                                            : "--timeline") +
                         " belongs to --check SCRIPT; give one");
         if (!options.equipment.empty() && options.layout.empty() && options.script.empty())
             throw Error("a setting ROBOT.AXIS=VALUE needs a layout: give --layout FILE");
@@ -126,6 +129,8 @@ std::string usage() {
            "                     touches, 3 when something does, 2 on a bad file\n"
            "  --clearance D      with --check: a clearance below D counts as touching\n"
            "  --json FILE        with --check: the same report as JSON too\n"
+           "  --timeline FILE.svg  with --check: the pass's timeline as a picture, a lane\n"
+           "                     per robot and per station\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -199,6 +204,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--json")) {
             o.json = value("--json");
             if (o.json.empty()) throw Error("the JSON file name is empty");
+        } else if (is("--timeline")) {
+            o.timeline = value("--timeline");
+            if (o.timeline.empty()) throw Error("the timeline file name is empty");
         } else if (is("--layout")) {
             o.layout = value("--layout");
             if (o.layout.empty()) throw Error("the layout file name is empty");

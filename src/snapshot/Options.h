@@ -35,6 +35,7 @@ struct Options {
     bool check = false;              // --check SCRIPT (held in `script`): interference, no pictures
     std::optional<double> clearance; // --clearance: below it counts as touching
     std::string json;                // --json: the check's report as JSON too
+    std::string timeline;            // --timeline: the checked script's timeline as SVG too
     bool help = false;
 };
 

@@ -1,6 +1,8 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video,
-// or a script checked for interference.
+// or a script checked for interference and timed.
+#include "check/Cycle.h"
 #include "check/ScriptCheck.h"
+#include "check/TimelineSvg.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
@@ -160,32 +162,42 @@ void exportTicks(const Options& options, Input& in) {
     progress.finish();
 }
 
-// Plays the script without drawing and reports what touches: 3 when something does, else 0.
-// The JSON report, when asked for, is written before the text, so a file that cannot be
-// written fails before anything is said.
+// An output of the check must be neither the script nor the layout it reads.
+void refuseInputs(const std::string& output, const Options& options, const Input& in) {
+    if (in.scriptFile && outputIs(output, in.scriptFile->first, in.scriptFile->second))
+        refuseOverwriting(output, options.script);
+    struct stat layoutFile {};
+    if (::stat(in.layoutPath.c_str(), &layoutFile) == 0 &&
+        outputIs(output, layoutFile.st_dev, layoutFile.st_ino))
+        throw Error("cannot write " + kelvane::quoted(output) +
+                    ": it is the layout being checked, " + kelvane::quoted(in.layoutPath) +
+                    "; choose another output");
+}
+
+void writeOutput(const std::string& path, const std::string& content) {
+    OutputFile file(path);
+    file.commit({reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+}
+
+// Plays the script without drawing and reports what touches and how long a pass takes: 3 when
+// something touches, else 0. The JSON report and the timeline, when asked for, are written
+// before the text, so a file that cannot be written fails before anything is said.
 int checkTicks(const Options& options, Input& in) {
     namespace interference = kelvane::interference;
     if (!in.equipment)
         throw Error("--check needs a layout: the script names none; give --layout FILE");
-    if (!options.json.empty()) {
-        if (in.scriptFile && outputIs(options.json, in.scriptFile->first, in.scriptFile->second))
-            refuseOverwriting(options.json, options.script);
-        struct stat layoutFile {};
-        if (::stat(in.layoutPath.c_str(), &layoutFile) == 0 &&
-            outputIs(options.json, layoutFile.st_dev, layoutFile.st_ino))
-            throw Error("cannot write " + kelvane::quoted(options.json) +
-                        ": it is the layout being checked, " + kelvane::quoted(in.layoutPath) +
-                        "; choose another output");
-    }
+    for (const std::string* output : {&options.json, &options.timeline})
+        if (!output->empty()) refuseInputs(*output, options, in);
     const double threshold = options.clearance.value_or(interference::kTouching);
     interference::Checker checker(in.equipment->layout());
     const auto report =
         interference::checkScript(*in.script, *in.equipment, in.controls, checker, threshold);
-    const CheckReport out = describeCheck(report, checker, in.equipment->layout(), threshold);
-    if (!options.json.empty()) {
-        OutputFile file(options.json);
-        file.commit({reinterpret_cast<const std::uint8_t*>(out.json.data()), out.json.size()});
-    }
+    const auto cycle = kelvane::check::cycleReport(*in.script, in.equipment->layout());
+    const CheckReport out =
+        describeCheck(report, checker, in.equipment->layout(), threshold, cycle);
+    if (!options.json.empty()) writeOutput(options.json, out.json);
+    if (!options.timeline.empty())
+        writeOutput(options.timeline, kelvane::check::timelineSvg(cycle));
     print(out.text);
     return out.touching ? 3 : 0;
 }

@@ -48,6 +48,7 @@ stations:
     kind: chamber
     at: [0.5, -0.6]
     facing: TM
+    process: 45.5
   - {name: LP-1, kind: load-port, at: [3, 4], heading: -90, height: 0.2, slots: 5,
      pitch: 0.02, wafers: [1, 3, 5]}
 )");
@@ -74,12 +75,14 @@ stations:
     EXPECT_FLOAT_EQ(pm.height, 0.30f);
     EXPECT_EQ(pm.slotCount, 1);
     EXPECT_EQ(pm.wafers, std::vector<bool>{false});
+    EXPECT_EQ(pm.process, 45.5);
     const Station& lp = l.stations[1];
     EXPECT_EQ(lp.kind, StationKind::LoadPort);
     EXPECT_FLOAT_EQ(lp.heading, -90.0f);
     EXPECT_FLOAT_EQ(lp.height, 0.2f);
     EXPECT_FLOAT_EQ(lp.pitch, 0.02f);
     EXPECT_EQ(lp.wafers, (std::vector<bool>{true, false, true, false, true}));
+    EXPECT_EQ(lp.process, 0.0);
 }
 
 TEST(LayoutParser, FacingTurnsTheOpeningTowardTheRobot) {
@@ -178,6 +181,10 @@ TEST(LayoutParser, EveryProblemIsLocatedAndExplained) {
          "l.yaml:4:48: value 0.5 out of range for pitch"},
         {st + "  - {name: P, kind: buffer, at: [1, 0], lift: 0}\n",
          "l.yaml:4:47: value 0 out of range for lift"},
+        {st + "  - {name: P, kind: chamber, at: [1, 0], process: 3601}\n",
+         "l.yaml:4:51: value 3601 out of range for process: expected a number from 0 to 3600"},
+        {st + "  - {name: P, kind: chamber, at: [1, 0], process: soon}\n",
+         "l.yaml:4:51: wrong type for process"},
         {st + "  - {name: P, kind: buffer, at: [1, 0], slots: 2, pitch: 0.01, lift: 0.01}\n",
          "l.yaml:4:70: lift 0.01 reaches the slot above: stacked slots need a lift smaller than "
          "their pitch 0.01"},

@@ -13,7 +13,10 @@ set(desktop "${PREFIX}/share/applications/kelvane.desktop")
 foreach(f bin/kelvane bin/kelvane-snapshot share/applications/kelvane.desktop
           share/kelvane/examples/pick-and-place.yaml share/kelvane/examples/robot-test.yaml
           share/kelvane/examples/cluster.yaml share/kelvane/examples/cluster-transfer.yaml
-          share/kelvane/examples/front-end.yaml share/kelvane/examples/front-end-transfer.yaml)
+          share/kelvane/examples/front-end.yaml share/kelvane/examples/front-end-transfer.yaml
+          share/kelvane/examples/cell-single-arm.yaml share/kelvane/examples/cell-dual-arm.yaml
+          share/kelvane/examples/cell-single-arm-run.yaml
+          share/kelvane/examples/cell-dual-arm-run.yaml)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -96,7 +96,7 @@ TEST_F(SnapshotCli, ArgumentsGoodAndBad) {
         {"two outputs",
          {"-o", "x.png", "--video", "x.mp4"},
          2,
-         {"only one of -o FILE.png, --sequence DIR and --video FILE"},
+         {"only one of -o FILE.png, --sequence DIR, --video FILE and --check SCRIPT"},
          {}},
         {"control characters and bad UTF-8 shown escaped",
          {"-o", "x.png", "Tkb_Zoom=\x1b[2J\xff\n\\1"},
