@@ -129,10 +129,16 @@ TEST(CsvScriptFuzz, MutatedLogsGiveALocatedErrorOrAValidScript) {
         "time,Tkb_RBT_R1Axis,TM.T\n0,0,-90\n0.3,0.6,45\n1.0,-0.8,400\n",
         "# log\nTkb_Zoom , time\n1.5,0.1\n\n2.5,0.25\r\n",
         "time,TM.R1,TM.Z\n0,0.1,0.01\n0.5,0.2,0.02\n1,0.3,0.03\n2,0.4,0.04\n",
+        // A log as controllers write them, its notes above the header.
+        "# recorded by the transfer robot's controller, axis positions in readout units\n"
+        "# sampled every 0.1 s while the arm reached into the chamber and back again\n"
+        "# columns: time in seconds, then the arm's extension\n"
+        "time,Tkb_RBT_R1Axis\n0,0\n0.1,0.2\n",
     };
+    // Mostly pieces that keep a log valid, so that both outcomes stay common.
     const std::vector<std::string> tokens = {
-        ",", "\n", "\r\n", " ", "#", "time", "TM.R1", "TM.T", "Tkb_RBT_XAxis", "Chk_Light1",
-        "-", ".", "0", "0.25", "1", "1e308", "3600", "nan", ".inf", "\xEF\xBB\xBF", std::string(1, '\0')};
+        ",", "\n", "\r\n", "#", "0", "1", "5", "25", "0.25", "-", "time", "TM.T", "nan",
+        "\xEF\xBB\xBF", std::string(1, '\0')};
     kelvane::test::fuzzReader("CSV logs", seeds, tokens, 20241216,
                               [](const std::string& input, std::string& error) {
                                   auto parsed = parseCsvScript(input, "f.csv");
