@@ -111,6 +111,27 @@ void windowLayoutFrame(benchmark::State& st) {
         g_form->DrawScene();
 }
 
+// Scrubbing the cluster example's program: each moment the slider passes goes onto the panel's
+// widgets (each running its handler) and is drawn once. Beside the plain frame above.
+void windowScrubFrame(benchmark::State& st) {
+    if (!g_form) {
+        st.SkipWithError("no display");
+        return;
+    }
+    if (!g_form->playScript(QStringLiteral(KELVANE_EXAMPLES_DIR "/cluster-transfer.yaml"))) {
+        st.SkipWithError("the example program does not load");
+        return;
+    }
+    g_form->pauseScript();
+    const int length = g_form->timeline()->length();
+    int tick = 0;
+    for (auto _ : st) {
+        tick = (tick + 7) % (length + 1); // a drag moves several ticks between frames
+        g_form->seekScript(tick);
+    }
+    g_form->stopScript();
+}
+
 void windowClearSwap(benchmark::State& st) {
     if (!g_form) {
         st.SkipWithError("no display");
@@ -172,6 +193,7 @@ BENCHMARK_CAPTURE(windowFrame, heaviest_lines_only, heaviestLinesOnly())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(windowLayoutFrame)->Unit(benchmark::kMillisecond)->UseRealTime(); // leaves it open
+BENCHMARK(windowScrubFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #include "Main/Form.h"
 
 #include "Main/ColorSwatch.h"
+#include "Main/TimelineBar.h"
 #include "render/NativeGl.h"
 #include "state/PanelLayout.h"
 
@@ -84,9 +85,12 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 void TForm1::layoutPanels() {
     // The control panel keeps its height at the bottom; the view fills the rest.
+    // A loaded script's timeline sits between the two.
     const int bottom = Pnl_Bottom->height();
+    const int bar = timelineBar_ && !timelineBar_->isHidden() ? TimelineBar::kHeight : 0;
     Pnl_Bottom->setGeometry(0, height() - bottom, width(), bottom);
-    Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom));
+    if (timelineBar_) timelineBar_->setGeometry(0, height() - bottom - bar, width(), bar);
+    Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom - bar));
 }
 
 void TForm1::placeRightEdgeControls() {
@@ -148,6 +152,10 @@ void TForm1::SetProjection() {
 }
 
 void TForm1::DrawScene() {
+    if (holdFrames_) {
+        frameHeld_ = true;
+        return;
+    }
     ReadControls();
     ++frames_;
     // A frame asked for while the view is hidden is drawn when it shows.

@@ -6,7 +6,7 @@
 #include "render/GlApi.h"
 #include "render/GlSurface.h"
 #include "render/Renderer.h"
-#include "script/ScriptPlayer.h"
+#include "script/Timeline.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
 #include "state/Mouse.h"
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class QSlider;
 namespace kelvane {
 
 class ColorSwatch;
+class TimelineBar;
 struct PanelTexts;
 
 class TForm1 : public QWidget, private PanelControls {
@@ -95,21 +97,32 @@ class TForm1 : public QWidget, private PanelControls {
     void Btn_AnimationStartClick();
     void Btn_RBT_TestClick();
 
-    // Motion scripts (FormScript.cpp). A script and the robot test never run at once; Space
-    // pauses and resumes a script, Escape stops it, and both leave the controls as they are.
+    // Motion scripts (FormScript.cpp). A loaded script is a timeline shown under the view: it
+    // starts from the start values, the layout's start and its own settings, plays on the wall
+    // clock (skipping ticks when frames are slow) and can be scrubbed, stepped and paused.
+    // Space plays or pauses, Left/Right step, Home/End jump, Escape unloads it leaving the
+    // controls as they are. A script and the robot test never run at once.
     // Shows why a script cannot be played; sits behind a function so tests never block.
     std::function<void(const QString& message, QWidget* parent)> messageBox;
+    // The script's clock in milliseconds; tests put in their own.
+    std::function<std::int64_t()> scriptClock;
     // Reads the script and plays it; when it cannot be read, shows the message and plays nothing.
     bool playScript(const QString& fileName);
     bool playScriptFile(const QByteArray& path); // a name as the file system holds it
     void playScript(script::Script script);
-    // The state every script starts from: the start values, then the open layout's start.
-    void goToScriptStart();
-    void pauseScript(); // or resume
+    void pauseScript(); // or play; at the end of a script that does not loop, from its start
     void stopScript();
-    bool scriptLoaded() const { return player_ != nullptr; }
+    void seekScript(int tick);
+    void stepScript(int ticks); // pauses
+    void setScriptSpeed(double speed);
+    bool scriptLoaded() const { return timeline_ != nullptr; }
+    bool scriptPlaying() const { return timeline_ && Tim_Script.isActive(); }
+    const script::Timeline* timeline() const { return timeline_.get(); }
+    TimelineBar* timelineBar() const { return timelineBar_; }
     QTimer& scriptTimer() { return Tim_Script; }
     void Tim_ScriptTimer();
+    // The selected robot's pose as a script step, onto the clipboard (Ctrl+Shift+C).
+    void copyPose();
 
     // Layouts (FormLayout.cpp): the user's robots and stations instead of the row. The list
     // "Robot:" picks which robot the robot bars and wafer boxes show; Dual Arm and Multi Draw
@@ -194,6 +207,13 @@ class TForm1 : public QWidget, private PanelControls {
     // Reads the layout a script names (relative to `folder`) and opens it; false with the
     // message shown when it cannot be read or does not fit the script.
     bool openScriptLayout(script::Script& script, const QString& folder);
+    void buildTimelineBar();
+    void startPlaying();
+    void showTimelineState();                 // the timeline's present tick on the window
+    void applyValues(const ControlValues& v); // through the widgets, drawing once
+    void showTimelineBar();
+    void countScriptFrame();
+    void scriptEnded();
 
     // The robot test drives the controls through these.
     int position(TrackBar t) const override;
@@ -228,13 +248,22 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer Tim_RBT_Test;
     QTimer Tim_Animation;
     QTimer Tim_Script;
-    std::unique_ptr<script::ScriptPlayer> player_;
+    std::unique_ptr<script::Timeline> timeline_;
+    TimelineBar* timelineBar_ = nullptr;
+    struct Playing {
+        std::int64_t fromMs = 0; // the clock and tick playing last started from
+        int fromTick = 0;
+        double speed = 1.0;
+        std::int64_t rateFromMs = 0; // frames drawn since then, for the rate shown
+        int rateFrames = 0;
+    } playing_;
+    bool holdFrames_ = false; // a change of many controls draws once, after
+    bool frameHeld_ = false;
     std::unique_ptr<layout::Equipment> equipment_;
     QComboBox* Cmb_Robot = nullptr;
     QLabel* robotCaption_ = nullptr;
     QString baseTitle_; // the caption without a layout's title
-    QShortcut* scriptPauseKey_ = nullptr;
-    QShortcut* scriptStopKey_ = nullptr;
+    std::vector<QShortcut*> scriptKeys_; // active only while a script is loaded
     std::unique_ptr<std::array<std::uint8_t, 192000>> ModelBuffer;
     bool glReady_ = false;
     bool shown_ = false;

@@ -1,21 +1,30 @@
-// Motion scripts in the window: played from a file given on the command line or dropped onto
-// the window, through the panel's real controls, so each change runs its handler and draws as
-// a user's change would.
+// Motion scripts in the window: a file given on the command line or dropped onto the window
+// becomes a timeline under the view. Each moment shown goes through the panel's real controls,
+// so each change runs its handler as a user's change would, and the panel follows.
 #include "Main/Form.h"
+#include "Main/TimelineBar.h"
+#include "layout/Framing.h"
 #include "script/LayoutParser.h"
+#include "script/PoseStep.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
 
+#include <QClipboard>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 
 #include <cstdio>
+#include <memory>
 
 namespace kelvane {
 namespace {
@@ -46,22 +55,47 @@ void TForm1::setUpScripts() {
     messageBox = [](const QString& message, QWidget* parent) {
         QMessageBox::warning(parent, QStringLiteral("Kelvane"), message);
     };
-    Tim_Script.setInterval(robot_test::kIntervalMs);
+    scriptClock = [clock = std::make_shared<QElapsedTimer>()]() -> std::int64_t {
+        if (!clock->isValid()) clock->start();
+        return clock->elapsed();
+    };
+    Tim_Script.setTimerType(Qt::PreciseTimer);
     connect(&Tim_Script, &QTimer::timeout, this, [this] { Tim_ScriptTimer(); });
-    // The keys belong to the script only while one is loaded; otherwise Space toggles a
-    // focused check box as always.
-    scriptPauseKey_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    scriptStopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+    buildTimelineBar();
+    // The keys belong to the timeline only while a script is loaded; otherwise Space toggles a
+    // focused check box as always. The label's field keeps its own keys: it takes them first.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {Qt::Key_Space, [this] { pauseScript(); }},
+        {Qt::Key_Escape, [this] { stopScript(); }},
+        {Qt::Key_Left, [this] { stepScript(-1); }},
+        {Qt::Key_Right, [this] { stepScript(1); }},
+        {Qt::Key_Home, [this] { seekScript(0); }},
+        {Qt::Key_End, [this] { seekScript(timeline_ ? timeline_->length() : 0); }},
+    };
+    for (const auto& [sequence, action] : keys) {
+        auto* key = new QShortcut(sequence, this);
         key->setEnabled(false);
-    connect(scriptPauseKey_, &QShortcut::activated, this, [this] { pauseScript(); });
-    connect(scriptStopKey_, &QShortcut::activated, this, [this] { stopScript(); });
+        connect(key, &QShortcut::activated, this, action);
+        scriptKeys_.push_back(key);
+    }
+    auto* pose = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(pose, &QShortcut::activated, this, [this] { copyPose(); });
     setAcceptDrops(true);
     // The view is a window of its own: its drags and drops come here as the form's do.
     glView_->onDrag = [](QDragMoveEvent* e) {
         if (carriesFiles(e->mimeData())) e->acceptProposedAction();
     };
     glView_->onDrop = [this](QDropEvent* e) { dropEvent(e); };
+}
+
+void TForm1::buildTimelineBar() {
+    timelineBar_ = new TimelineBar(this);
+    timelineBar_->hide();
+    timelineBar_->onSeek = [this](int tick) { seekScript(tick); };
+    timelineBar_->onPlay = [this] { pauseScript(); };
+    timelineBar_->onStep = [this](int ticks) { stepScript(ticks); };
+    timelineBar_->onSpeed = [this](double speed) { setScriptSpeed(speed); };
+    timelineBar_->onCopyPose = [this] { copyPose(); };
 }
 
 bool TForm1::playScript(const QString& fileName) {
@@ -86,45 +120,175 @@ bool TForm1::playScriptFile(const QByteArray& path) {
 
 void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
-    goToScriptStart();
-    player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
-    player_->start(*this, equipment_.get());
-    if (equipment_) DrawScene(); // stations and other robots the panel does not show
-    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+    Tim_Script.stop();
+    timeline_.reset();
+    // The bar first: the layout's camera is framed for the view as it then is.
+    timelineBar_->show();
+    for (QShortcut* key : scriptKeys_)
         key->setEnabled(true);
-    Tim_Script.start();
+    layoutPanels();
+    // Wherever it plays, a script starts from the start values, then the layout's start.
+    ControlSet start;
+    std::optional<layout::Equipment> equipment;
+    if (equipment_) {
+        equipment.emplace(equipment_->layout());
+        start.setChecked(CheckBox::RBT_MultiDraw, false);
+        const QSize view = Pnl_GL->size();
+        layout::startLayout(*equipment, start, view.width(), view.height());
+        const QSignalBlocker quiet(Cmb_Robot);
+        Cmb_Robot->setCurrentIndex(equipment->selected());
+    }
+    timeline_ = std::make_unique<script::Timeline>(std::move(script), start, std::move(equipment));
+    showTimelineState();
+    startPlaying();
 }
 
 void TForm1::pauseScript() {
-    if (!player_) return;
-    if (Tim_Script.isActive())
+    if (!timeline_) return;
+    if (Tim_Script.isActive()) {
         Tim_Script.stop();
-    else
-        Tim_Script.start();
+        showTimelineBar();
+        return;
+    }
+    // Played again from its end, a script starts over.
+    if (!timeline_->loops() && timeline_->at() == timeline_->length()) {
+        timeline_->seek(0);
+        showTimelineState();
+    }
+    startPlaying();
+}
+
+void TForm1::startPlaying() {
+    playing_.fromMs = playing_.rateFromMs = scriptClock();
+    playing_.fromTick = timeline_->at();
+    playing_.rateFrames = 0;
+    // Twice a tick at the speed, so a tick is shown at most half a tick late.
+    const double tickMs = robot_test::kIntervalMs / playing_.speed;
+    Tim_Script.setInterval(std::max(5, int(tickMs / 2)));
+    Tim_Script.start();
+    timelineBar_->showRate(std::nullopt);
+    showTimelineBar();
 }
 
 void TForm1::stopScript() {
     Tim_Script.stop();
-    player_.reset();
-    for (QShortcut* key : {scriptPauseKey_, scriptStopKey_})
+    if (!timeline_) return;
+    timeline_.reset();
+    for (QShortcut* key : scriptKeys_)
         key->setEnabled(false);
+    timelineBar_->hide();
+    layoutPanels();
+}
+
+void TForm1::seekScript(int tick) {
+    if (!timeline_) return;
+    timeline_->seek(tick);
+    showTimelineState();
+    // Playing goes on from the moment sought.
+    if (Tim_Script.isActive()) {
+        playing_.fromMs = scriptClock();
+        playing_.fromTick = timeline_->at();
+    }
+}
+
+void TForm1::stepScript(int ticks) {
+    if (!timeline_) return;
+    Tim_Script.stop();
+    seekScript(timeline_->at() + ticks);
+}
+
+void TForm1::setScriptSpeed(double speed) {
+    playing_.speed = speed;
+    if (Tim_Script.isActive()) startPlaying(); // on from here at the new speed
 }
 
 void TForm1::Tim_ScriptTimer() {
-    if (!player_) return;
-    const unsigned before = equipment_ ? equipment_->revision() : 0;
-    player_->tick(*this, equipment_.get());
-    // Robots and stations the panel does not show changed without a handler drawing them.
-    if (equipment_ && equipment_->revision() != before) DrawScene();
-    if (player_->finished()) {
-        // A wafer that could not pass ends the script there, and says why.
-        const QString failure = QString::fromStdString(player_->failure());
-        stopScript();
-        if (!failure.isEmpty()) {
-            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-            if (messageBox) messageBox(QStringLiteral("The script stopped:\n") + failure, this);
-        }
+    if (!timeline_) return;
+    const std::int64_t elapsed = scriptClock() - playing_.fromMs;
+    // The script's clock is the wall clock times the speed: a slow frame skips ticks.
+    const auto due = playing_.fromTick +
+                     std::int64_t(double(elapsed) * playing_.speed / robot_test::kIntervalMs);
+    const int length = timeline_->length();
+    if (!timeline_->loops() && due >= length) {
+        if (timeline_->at() != length) timeline_->seek(length);
+        Tim_Script.stop();
+        showTimelineState();
+        scriptEnded();
+        return;
     }
+    const int tick = int(timeline_->loops() ? due % (std::int64_t(length) + 1) : due);
+    if (tick == timeline_->at()) return;
+    timeline_->seek(tick);
+    showTimelineState();
+    countScriptFrame();
+}
+
+void TForm1::countScriptFrame() {
+    ++playing_.rateFrames;
+    const std::int64_t now = scriptClock();
+    if (now - playing_.rateFromMs < 1000) return;
+    timelineBar_->showRate(playing_.rateFrames * 1000.0 / double(now - playing_.rateFromMs));
+    playing_.rateFromMs = now;
+    playing_.rateFrames = 0;
+}
+
+void TForm1::scriptEnded() {
+    // A wafer that could not pass ends the script there, and says why.
+    const QString failure = QString::fromStdString(timeline_->failure());
+    if (failure.isEmpty()) return;
+    std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
+    if (messageBox) messageBox(QStringLiteral("The script stopped:\n") + failure, this);
+}
+
+void TForm1::showTimelineState() {
+    // The timeline's controls and equipment, kept on the robot the list has chosen.
+    ControlSet controls = timeline_->controls();
+    if (const layout::Equipment* at = timeline_->equipment(); at && equipment_) {
+        layout::Equipment shown = *at;
+        const int chosen = Cmb_Robot ? Cmb_Robot->currentIndex() : -1;
+        if (chosen >= 0 && chosen != shown.selected()) shown.select(chosen, controls);
+        *equipment_ = std::move(shown);
+    }
+    applyValues(controls.values);
+    showTimelineBar();
+}
+
+void TForm1::showTimelineBar() {
+    if (!timeline_) return;
+    const bool playing = Tim_Script.isActive();
+    const bool atEnd = !timeline_->loops() && timeline_->at() == timeline_->length();
+    const QString failure = QString::fromStdString(timeline_->failure());
+    const QString note = playing              ? QString()
+                         : !failure.isEmpty() ? QStringLiteral("Stopped: ") + failure
+                         : atEnd              ? QStringLiteral("End")
+                                              : QStringLiteral("Paused");
+    timelineBar_->showAt(timeline_->at(), timeline_->length(), timeline_->line(), playing, note);
+    if (!playing) timelineBar_->showRate(std::nullopt);
+}
+
+void TForm1::applyValues(const ControlValues& v) {
+    // Each change runs its handler as a user's would; the frames they ask for become one.
+    holdFrames_ = true;
+    frameHeld_ = false;
+    // Lists and boxes first: a change of projection gives the zoom bar its other range.
+    for (std::size_t i = 0; i < kListCount; ++i)
+        setItem(static_cast<ListBox>(i), v.item[i]);
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
+        setChecked(static_cast<CheckBox>(i), v.checked[i]);
+    for (std::size_t i = 0; i < kSwatchCount; ++i)
+        setColor(static_cast<Swatch>(i), v.color[i]);
+    if (labelText(Edt_TextData->text()) != v.textData) setText(v.textData);
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        setPosition(static_cast<TrackBar>(i), v.position[i]);
+    holdFrames_ = false;
+    // The equipment may have changed where no handler sees it: always one frame.
+    Tim_Draw.stop();
+    DrawScene();
+}
+
+void TForm1::copyPose() {
+    const std::string step = script::poseStep(*this, equipment_.get());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(step));
 }
 
 // Anything with files or addresses is taken, wherever on the window it is dropped (the view

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kelvane {
 namespace {
@@ -37,6 +38,15 @@ void fill(Vertex& v, const float* eye, const float* normal, const float* color) 
     std::copy(normal, normal + 3, v.normal);
     for (int i = 0; i < 4; ++i)
         v.color[i] = channel(color[i]);
+}
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void normalise3(float* v) {
+    const float length = std::sqrt(dot3(v, v));
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
 }
 
 // Indices count from their command's base vertex in 16 bits.
@@ -359,7 +369,53 @@ void ArrayGl::vertex3f(float x, float y, float z) {
         c.normal[r] = n[r * 3] * normal_[0] + n[r * 3 + 1] * normal_[1] + n[r * 3 + 2] * normal_[2];
     const Vec4f& color = state_.lighting ? materialDiffuse_ : color_;
     std::copy(color.begin(), color.end(), c.color);
+    if (state_.lighting && lightingOnCpu_ && !kept_.recording) light(c);
     corners_.push_back(c);
+}
+
+// GL 1.1 lighting of one vertex (light model ambient, two lights, no attenuation or spot, a
+// viewer at infinity, front material for both sides), clamped; the normal as given.
+void ArrayGl::light(Corner& c) const {
+    const ArrayDrawState& s = state_;
+    const float eye[3] = {c.eye[0] / c.eye[3], c.eye[1] / c.eye[3], c.eye[2] / c.eye[3]};
+    float sum[3];
+    for (int k = 0; k < 3; ++k)
+        sum[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
+    for (const ArrayLight& l : s.lights) {
+        if (!l.enabled) continue;
+        float to[3];
+        for (int k = 0; k < 3; ++k)
+            to[k] = l.position[3] != 0.0f ? l.position[k] / l.position[3] - eye[k] : l.position[k];
+        normalise3(to);
+        const float d = std::max(dot3(c.normal, to), 0.0f);
+        float highlight = 0.0f;
+        if (d > 0.0f) {
+            float half[3] = {to[0], to[1], to[2] + 1.0f};
+            normalise3(half);
+            const float h = std::max(dot3(c.normal, half), 0.0f);
+            highlight = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
+        }
+        for (int k = 0; k < 3; ++k)
+            sum[k] += l.ambient[k] * s.materialAmbient[k] + d * l.diffuse[k] * c.color[k] +
+                      highlight * l.specular[k] * s.materialSpecular[k];
+    }
+    for (int k = 0; k < 3; ++k)
+        c.color[k] = std::clamp(sum[k], 0.0f, 1.0f);
+    c.color[3] = std::clamp(c.color[3], 0.0f, 1.0f);
+}
+
+// The state a draw of the frame's own vertices takes: with lighting done here, the lights
+// and the material have done their part, and draws that differ only in them are one.
+const ArrayDrawState& ArrayGl::drawn() {
+    if (!state_.lighting || !lightingOnCpu_ || kept_.recording) return state_;
+    static const ArrayDrawState plain;
+    auto lighting = [](auto& s) {
+        return std::tie(s.lighting, s.lights, s.modelAmbient, s.materialAmbient, s.materialSpecular,
+                        s.materialEmission, s.shininess);
+    };
+    unlit_ = state_;
+    lighting(unlit_) = lighting(plain);
+    return unlit_;
 }
 
 // The draw that the next primitive joins: the last one, unless the state or the kind changed
@@ -367,18 +423,19 @@ void ArrayGl::vertex3f(float x, float y, float z) {
 ArrayCommand& ArrayGl::command(ArrayCommand::Kind kind, std::uint32_t primitive,
                                std::size_t vertices) {
     state_.primitive = primitive;
+    const ArrayDrawState& state = drawn();
     const ArrayGeometry& g = frame_.geometry;
     bool fresh = frame_.commands.empty();
     if (!fresh) {
         const ArrayCommand& c = frame_.commands.back();
         const std::size_t size =
             kind == ArrayCommand::Kind::Lines ? g.lineVertices.size() : g.vertices.size();
-        fresh = c.kind != kind || c.kept || !(frame_.states[c.state] == state_) ||
+        fresh = c.kind != kind || c.kept || !(frame_.states[c.state] == state) ||
                 size + vertices - c.base > kMaxCommandVertices;
     }
     if (fresh) {
-        if (frame_.states.empty() || !(frame_.states.back() == state_))
-            frame_.states.push_back(state_);
+        if (frame_.states.empty() || !(frame_.states.back() == state))
+            frame_.states.push_back(state);
         ArrayCommand c;
         c.kind = kind;
         c.state = frame_.states.size() - 1;

@@ -153,6 +153,12 @@ class ArrayGl : public GlApi {
     void beginKept(KeptPart part, std::uint64_t key) override;
     void endKept() override;
 
+    // Light the frame's own vertices here, as GL does at each vertex, and hand them over
+    // unlit with their final colours; only kept geometry, placed anew each frame, is left to
+    // the backend to light. A shader that lights every vertex pays for it at each corner of a
+    // line's quad, where this pays once for each end.
+    void setLightingOnCpu(bool on) { lightingOnCpu_ = on; }
+
     // The frame gathered since the last flush; flush hands it to submit and starts anew.
     const ArrayFrame& pending() const { return frame_; }
     // The geometry kept across frames, and a number that changes whenever it does.
@@ -179,8 +185,13 @@ class ArrayGl : public GlApi {
     bool toWindow(const float* eye, float* win) const;
     void placeKept(const ArrayCommand& c, const ArrayDrawState& kept);
 
+    const ArrayDrawState& drawn(); // state_ as a draw takes it
+    void light(Corner& c) const;
+
     ArrayFrame frame_;
     ArrayDrawState state_;
+    bool lightingOnCpu_ = false;
+    ArrayDrawState unlit_; // state_ for vertices lit here
     // Kept geometry: recorded in the coordinates in force at beginKept, drawn again in later
     // frames under the model-view of the moment, until its key changes.
     struct Kept {

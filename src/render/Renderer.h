@@ -77,8 +77,6 @@ class Renderer {
     void DrawFreeLabel(const Scene& scene);
 
   private:
-    // The robot's place, heading and travel onto the model-view matrix.
-    void PlaceRobot(const RobotRecord& robot);
     // The shape record a robot's parts start from.
     static DrawObj robotShape(const RobotRecord& robot, const DrawStyle& style);
 

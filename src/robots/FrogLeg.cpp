@@ -28,8 +28,13 @@ Vec2 rotated(float angle, float p, float q) {
 
 void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style) {
     DrawObj obj = robotShape(robot, style);
+    robot_parts::Parts part(*this, obj);
+    part.touching(robot.Touching);
+    BuildFrogLegRobot(robot, part);
+}
+
+void BuildFrogLegRobot(const RobotRecord& robot, PartSink& part) {
     const RobotAxes& axes = robot.Axes;
-    const ColorValue body = obj.FillColor;
     const float r = std::clamp(axes.R1, -0.8f, 0.8f);
     const float th = 90.0f * r;
     const float lift = std::min(axes.Z, 0.01f);
@@ -49,7 +54,6 @@ void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style
     const float handBase = kHubTop + lift + kArmThick + layerLift(2);
     const float waferBase = kHubTop + lift + kArmThick + 0.005f + layerLift(3);
 
-    robot_parts::Parts part(*this, obj);
     const auto arm = [&](Vec2 centre, float turn, float layer) {
         part.link(centre.x, centre.z, turn, layer, kArm, kArmThick, kArmRadius);
     };
@@ -83,20 +87,22 @@ void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style
         arm({jl.x + kl.x - kShoulder, jl.z + kl.z}, turnL, foreLayer);
     };
 
-    gl_.pushMatrix();
-    PlaceRobot(robot);
+    part.push();
+    part.place(robot);
 
-    part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.26f, body);  // base column
-    part.cylinder(0.0f, 0.0f, 0.26f, 0.08f, 0.01f, body); // hub disc
-    gl_.rotatef(axes.T, 0.0f, 1.0f, 0.0f);
-    part.cylinder(0.0f, 0.0f, kHubTop + layerLift(1), 1.5f * kArmRadius, kArmThick + lift + 0.0015f,
-                  body); // lift shaft
+    part.as(0, PartKind::Column);
+    part.cylinder(0.0f, 0.0f, 0.0f, 0.07f, 0.26f);  // base column
+    part.cylinder(0.0f, 0.0f, 0.26f, 0.08f, 0.01f); // hub disc
+    part.turn(axes.T);
+    part.cylinder(0.0f, 0.0f, kHubTop + layerLift(1), 1.5f * kArmRadius,
+                  kArmThick + lift + 0.0015f); // lift shaft
 
     // Upper arms, swung symmetrically by th from the two shoulders, each with its elbow block.
     const Vec2 rightMid = rotated(th, kArm / 2, 0.0f);
     const Vec2 rightElbow = rotated(th, kArm, 0.0f);
     const Vec2 leftMid = rotated(180.0f - th, kArm / 2, 0.0f);
     const Vec2 leftElbow = rotated(180.0f - th, kArm, 0.0f);
+    part.as(0, PartKind::Link);
     arm({rightMid.x + kShoulder, rightMid.z}, -th, armLayer);
     box({rightElbow.x + kShoulder, rightElbow.z}, armLayer, 2 * kArmRadius, 4 * kArmRadius,
         kArmThick, -th);
@@ -105,19 +111,27 @@ void Renderer::DrawFrogLegRobot(const RobotRecord& robot, const DrawStyle& style
         th);
 
     // Front: forearms, plate, hand and wafer.
+    part.as(1, PartKind::Link);
     forearms(1.0f, frontOut);
+    part.as(1, PartKind::Plate);
     box({0.0f, front + 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
+    part.as(1, PartKind::Hand);
     part.hand(front + 0.05f, handBase, 0.0f);
+    part.as(1, PartKind::Wafer);
     if (robot.R1Wafer) part.wafer(front + 0.05f + kWaferAhead, waferBase);
 
     // Rear: the same, pointing the other way.
-    obj.FillColor = body;
+    part.bodyColour();
+    part.as(2, PartKind::Link);
     forearms(-1.0f, !frontOut);
+    part.as(2, PartKind::Plate);
     box({0.0f, rear - 0.02f}, plateLayer, 0.08f, 0.04f, 0.01f, 0.0f);
+    part.as(2, PartKind::Hand);
     part.hand(rear - 0.05f, handBase, 180.0f);
+    part.as(2, PartKind::Wafer);
     if (robot.R2Wafer) part.wafer(rear - 0.05f - kWaferAhead, waferBase);
 
-    gl_.popMatrix();
+    part.pop();
 }
 
 } // namespace kelvane

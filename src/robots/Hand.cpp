@@ -1,4 +1,5 @@
 #include "render/Renderer.h"
+#include "robots/Dimensions.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +7,7 @@
 namespace kelvane {
 namespace {
 
-constexpr float kProngEdge = 0.07f; // straight inner edge of a prong, cut-out centre to tip
+using robot_parts::kProngEdge;
 
 struct Pt {
     float x, z;

@@ -2,24 +2,43 @@
 // What both robot models are built from: the fork hand and wafer they share, and a writer
 // that sets one part's fields in the robot's own copy of the record and draws it.
 #include "render/Renderer.h"
+#include "robots/Dimensions.h"
+#include "robots/PartSink.h"
 
 namespace kelvane::robot_parts {
-
-inline constexpr float kHandWidth = 0.08f;
-inline constexpr float kHandLength = 0.14f;
-inline constexpr float kHandThickness = 0.005f;
-inline constexpr float kHandRadius = 0.03f;
-inline constexpr float kWaferRadius = 0.05f;
-inline constexpr float kWaferThickness = 0.005f;
-inline constexpr float kWaferAhead = 0.09f; // wafer centre ahead of the hand's wrist
 
 // Parts stacked on one another are lifted apart by 0.0001 a layer, so faces that touch never
 // fight over depth. Formed in double so each lift is the float nearest its decimal value.
 inline float layerLift(int layer) { return static_cast<float>(layer * 0.0001); }
 
-class Parts {
+// Draws the parts it is given (a robot's through PartSink, a station's directly).
+class Parts : public PartSink {
   public:
-    Parts(Renderer& renderer, DrawObj& obj) : r_(renderer), obj_(obj) {}
+    Parts(Renderer& renderer, DrawObj& obj) : r_(renderer), obj_(obj), body_(obj.FillColor) {}
+
+    void push() override { r_.gl().pushMatrix(); }
+    void pop() override { r_.gl().popMatrix(); }
+    void turn(float degrees) override { r_.gl().rotatef(degrees, 0.0f, 1.0f, 0.0f); }
+    // Parts that touch something (bits of partGroup) are drawn in kTouchingColor.
+    void touching(std::uint32_t groups) { touching_ = groups; }
+    void as(int arm, PartKind kind) override { red_ = (touching_ >> partGroup(arm, kind)) & 1u; }
+    void bodyColour() override { obj_.FillColor = body_; }
+
+    void place(const RobotRecord& robot) override {
+        GlApi& gl = r_.gl();
+        if (robot.Heading == 0.0f) {
+            // The track runs along x: one step, the same sum the row has always been drawn with.
+            gl.translatef(robot.X + robot.Axes.X, 0.0f, robot.Y);
+            return;
+        }
+        gl.translatef(robot.X, 0.0f, robot.Y);
+        gl.rotatef(robot.Heading, 0.0f, 1.0f, 0.0f);
+        gl.translatef(robot.Axes.X, 0.0f, 0.0f);
+    }
+
+    void cylinder(float x, float z, float base, float radius, float height) override {
+        cylinder(x, z, base, radius, height, red_ ? kTouchingColor : body_);
+    }
 
     // An upright cylinder standing on `base` at (x, z).
     void cylinder(float x, float z, float base, float radius, float height, ColorValue color) {
@@ -33,7 +52,7 @@ class Parts {
     }
 
     // A box centred at height `centre` over (x, z), turned about the vertical by `turn`.
-    void box(float x, float z, float centre, float sx, float sz, float sy, float turn) {
+    void box(float x, float z, float centre, float sx, float sz, float sy, float turn) override {
         obj_.PosX = x;
         obj_.PosZ = z;
         obj_.PosY = centre;
@@ -41,13 +60,13 @@ class Parts {
         obj_.SizeZ = sz;
         obj_.SizeY = sy;
         obj_.RotY = turn;
-        r_.DrawBox(obj_);
+        drawn([&] { r_.DrawBox(obj_); });
     }
 
     // An arm link: an oblong centred over (x, z) at height `centre`, turned about its own
     // middle by `turn` (GL sense) inside its own matrix push and pop.
     void link(float x, float z, float turn, float centre, float length, float thickness,
-              float radius) {
+              float radius) override {
         obj_.PosX = 0.0f;
         obj_.PosZ = 0.0f;
         obj_.PosY = centre;
@@ -58,12 +77,12 @@ class Parts {
         gl.pushMatrix();
         gl.translatef(x, 0.0f, z);
         gl.rotatef(turn, 0.0f, 1.0f, 0.0f);
-        r_.DrawOblong(obj_);
+        drawn([&] { r_.DrawOblong(obj_); });
         gl.popMatrix();
     }
 
     // The fork hand with its wrist on the centre line at z, underside at `base`.
-    void hand(float z, float base, float turn) {
+    void hand(float z, float base, float turn) override {
         obj_.PosX = 0.0f;
         obj_.PosZ = z;
         obj_.PosY = base;
@@ -72,18 +91,31 @@ class Parts {
         obj_.SizeY = kHandThickness;
         obj_.Radius = kHandRadius;
         obj_.RotY = turn;
-        obj_.FillColor = obj_.HandColor;
+        obj_.FillColor = red_ ? kTouchingColor : obj_.HandColor;
         r_.DrawHand(obj_);
     }
 
     // A wafer centred on the centre line at z, lying on `base`.
-    void wafer(float z, float base) {
-        cylinder(0.0f, z, base, kWaferRadius, kWaferThickness, obj_.WaferColor);
+    void wafer(float z, float base) override {
+        cylinder(0.0f, z, base, kWaferRadius, kWaferThickness,
+                 red_ ? kTouchingColor : obj_.WaferColor);
     }
 
   private:
+    // Draws in the touching colour when the part touches, leaving the fill as it was.
+    template <typename Draw> void drawn(Draw draw) {
+        if (!red_) return draw();
+        const ColorValue fill = obj_.FillColor;
+        obj_.FillColor = kTouchingColor;
+        draw();
+        obj_.FillColor = fill;
+    }
+
     Renderer& r_;
     DrawObj& obj_;
+    ColorValue body_;
+    std::uint32_t touching_ = 0;
+    bool red_ = false;
 };
 
 } // namespace kelvane::robot_parts

@@ -20,9 +20,31 @@ inline constexpr float kWallThickness = 0.01f;
 inline constexpr float kHousingWallAlpha = 0.45f;
 enum class StationParts { Solid, Walls, All };
 
+// What a station's solid is, for the checks that read it.
+enum class StationPart { Housing, Slit, Rest, Stand, Carrier, Ledges, Pedestal, Chuck, Rack };
+
+// A station as its drawer builds it, in the station's own frame (its wafer centre at the
+// origin, its opening toward +z): boxes and upright cylinders.
+class StationSink {
+  public:
+    virtual ~StationSink() = default;
+    virtual void as(StationPart part) = 0; // what the solids that follow are
+    // A box spanning heights [bottom, top] over (x, z).
+    virtual void block(float x, float z, float sx, float sz, float bottom, float top) = 0;
+    // An upright cylinder on `base` at the station's centre.
+    virtual void post(float base, float radius, float height) = 0;
+    // The solids that follow are the housing's see-through walls (or no longer are).
+    virtual void seeThrough(bool on) = 0;
+};
+
+// The station's solids, without its wafers, into `sink`.
+void BuildStation(const layout::Station& station, StationSink& sink,
+                  StationParts parts = StationParts::All);
+
 // Draws the station with `obj`'s style: FillColor for its body (the Chamber colour),
 // WaferColor for resting wafers, and the frame's fill, frame, colours, Alpha and Resolution.
+// Parts whose bit (StationPart) is set in `touching` are drawn in kTouchingColor.
 void DrawStation(Renderer& renderer, const layout::Station& station, DrawObj obj,
-                 StationParts parts = StationParts::All);
+                 StationParts parts = StationParts::All, std::uint32_t touching = 0);
 
 } // namespace kelvane

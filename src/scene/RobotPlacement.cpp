@@ -14,17 +14,6 @@ void Renderer::DrawRobot(const RobotRecord& robot, const DrawStyle& style) {
         DrawScaraRobot(robot, style);
 }
 
-void Renderer::PlaceRobot(const RobotRecord& robot) {
-    if (robot.Heading == 0.0f) {
-        // The track runs along x: one step, the same sum the row has always been drawn with.
-        gl_.translatef(robot.X + robot.Axes.X, 0.0f, robot.Y);
-        return;
-    }
-    gl_.translatef(robot.X, 0.0f, robot.Y);
-    gl_.rotatef(robot.Heading, 0.0f, 1.0f, 0.0f);
-    gl_.translatef(robot.Axes.X, 0.0f, 0.0f);
-}
-
 DrawObj Renderer::robotShape(const RobotRecord& robot, const DrawStyle& style) {
     DrawObj o;
     o.Resolution = style.Resolution;

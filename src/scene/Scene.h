@@ -36,6 +36,9 @@ struct RobotRecord {
     RobotAxes Axes;
     bool R1Wafer = false; // a wafer lies on hand 1
     bool R2Wafer = false; // a wafer lies on hand 2 (no hand 2 on the single-arm SCARA)
+    // Parts that touch something in this frame, drawn in kTouchingColor: bit partGroup(arm,
+    // kind) of robots/PartSink.h.
+    std::uint32_t Touching = 0;
     ColorValue BodyColor = 0;
     ColorValue HandColor = 0;
     ColorValue WaferColor = 0;
@@ -46,7 +49,11 @@ struct StationRecord {
     layout::Station Station; // its wafers as they are now
     ColorValue BodyColor = 0;
     ColorValue WaferColor = 0;
+    std::uint32_t Touching = 0; // parts drawn in kTouchingColor: bit StationPart
 };
+
+// The colour of parts that touch something.
+inline constexpr ColorValue kTouchingColor = 0x0000FF;
 
 // How every solid of the frame is drawn.
 struct DrawStyle {

@@ -45,6 +45,18 @@ int wholeNumber(const std::string& text, const char* option, int low, int high,
         throw Error(std::string("wrong value ") + quoted(text) + " for " + option +
                     ": expected " + what + " as a whole number from " + std::to_string(low) +
                     " to " + std::to_string(high));
+// A clearance in scene units, as the readouts show lengths.
+double parseClearance(const std::string& text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(v))
+        throw Error("malformed clearance " + quoted(text) + ": expected a number, e.g. 0.005");
+    if (v < 0 || v > kMaxClearance) {
+        char most[32];
+        std::snprintf(most, sizeof most, "%g", kMaxClearance);
+        throw Error("clearance " + quoted(text) + " out of range: expected 0 to " + most);
+    }
     return v;
 }
 
@@ -72,16 +84,18 @@ struct Parser {
         applySettings(controls, settings);
         options.controls = controls.values;
         options.settings = settings;
-        const int outputs =
-            !options.output.empty() + !options.sequenceDir.empty() + !options.video.empty();
+        const int outputs = !options.output.empty() + !options.sequenceDir.empty() +
+                            !options.video.empty() + options.check;
         if (!options.help && outputs == 0)
-            throw Error(
-                "no output given: use -o FILE.png, --sequence DIR or --video FILE (see --help)");
+            throw Error("no output given: use -o FILE.png, --sequence DIR, --video FILE or "
+                        "--check SCRIPT (see --help)");
         if (outputs > 1)
-            throw Error("give only one of -o FILE.png, --sequence DIR and --video FILE");
+            throw Error(
+                "give only one of -o FILE.png, --sequence DIR, --video FILE and --check SCRIPT");
         if (!options.format.empty() && options.video.empty())
             throw Error("--format names the format of --video FILE; give one");
-        if (!options.script.empty() && options.sequenceDir.empty() && options.video.empty())
+        if (!options.check && !options.script.empty() && options.sequenceDir.empty() &&
+            options.video.empty())
             throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
         const bool frames = !options.sequenceDir.empty() || !options.video.empty();
         if ((options.from || options.to) && options.script.empty())
@@ -98,6 +112,9 @@ struct Parser {
                 throw Error("--quality applies to MP4 and WebM videos: a GIF's colours are "
                             "chosen for each frame and its pixels are kept as they are");
         }
+        if (!options.check && (options.clearance || !options.json.empty()))
+            throw Error(std::string(options.clearance ? "--clearance" : "--json") +
+                        " belongs to --check SCRIPT; give one");
         if (!options.equipment.empty() && options.layout.empty() && options.script.empty())
             throw Error("a setting ROBOT.AXIS=VALUE needs a layout: give --layout FILE");
     }
@@ -145,6 +162,12 @@ std::string usage() {
            "                     the row; ROBOT.AXIS=VALUE (TM.R1=1.0, EFEM.X=-0.4) and\n"
            "                     NAME.waferN=true set its robots and stations, in the\n"
            "                     readouts' units; control names act on its first robot\n"
+           "  --check SCRIPT     play the script on its layout without drawing and report\n"
+           "                     where anything touches and how near the robots come to\n"
+           "                     each station and each other; exit 0 when nothing\n"
+           "                     touches, 3 when something does, 2 on a bad file\n"
+           "  --clearance D      with --check: a clearance below D counts as touching\n"
+           "  --json FILE        with --check: the same report as JSON too\n"
            "  --size WxH         picture size in pixels (default " +
            std::to_string(kDefaultWidth) + "x" + std::to_string(kDefaultHeight) +
            ", the viewer's start view)\n"
@@ -204,8 +227,20 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--quiet" || arg == "-q") {
             o.quiet = true;
         } else if (is("--script")) {
+            if (o.check) throw Error("--check names the script to check; give no --script");
             o.script = value("--script");
             if (o.script.empty()) throw Error("the script file name is empty");
+        } else if (is("--check")) {
+            if (!o.script.empty())
+                throw Error("--check names the script to check; give no --script");
+            o.script = value("--check");
+            o.check = true;
+            if (o.script.empty()) throw Error("the script file name is empty");
+        } else if (is("--clearance")) {
+            o.clearance = parseClearance(value("--clearance"));
+        } else if (is("--json")) {
+            o.json = value("--json");
+            if (o.json.empty()) throw Error("the JSON file name is empty");
         } else if (is("--layout")) {
             o.layout = value("--layout");
             if (o.layout.empty()) throw Error("the layout file name is empty");

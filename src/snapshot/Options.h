@@ -20,6 +20,7 @@ inline constexpr int kMaxSide = 8192;
 inline constexpr int kDefaultFps = 20; // one frame a tick
 inline constexpr int kMaxFps = 60;
 inline constexpr int kDefaultQuality = 75; // 1 (smallest file) to 100 (best picture)
+inline constexpr double kMaxClearance = 1.0; // the floor is 15.5 across
 
 struct Options {
     ControlValues controls = ControlValues::defaults();
@@ -37,6 +38,9 @@ struct Options {
     std::optional<double> from, to; // --from, --to: the part of a script exported, in seconds
     int fps = kDefaultFps;          // --fps: frames a second of a video or sequence
     int quality = kDefaultQuality;  // --quality: of an MP4 or WebM video
+    bool check = false;              // --check SCRIPT (held in `script`): interference, no pictures
+    std::optional<double> clearance; // --clearance: below it counts as touching
+    std::string json;                // --json: the check's report as JSON too
     bool help = false;
 };
 

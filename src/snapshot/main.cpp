@@ -1,4 +1,6 @@
-// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
+// kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video,
+// or a script checked for interference.
+#include "check/ScriptCheck.h"
 #include "layout/Framing.h"
 #include "script/CsvScript.h"
 #include "script/LayoutParser.h"
@@ -8,6 +10,7 @@
 #include "script/Start.h"
 #include "script/Timeline.h"
 #include "script/Transfer.h"
+#include "snapshot/CheckReport.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
 #include "snapshot/Options.h"
@@ -19,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +81,7 @@ struct Input {
     std::optional<kelvane::script::Script> script;
     std::optional<std::pair<dev_t, ino_t>> scriptFile; // a regular file, which no output may be
     std::unique_ptr<kelvane::layout::Equipment> equipment;
+    std::string layoutPath; // the file it came from
     kelvane::ControlValues controls;
 };
 
@@ -105,6 +110,7 @@ Input load(const Options& options) {
         for (const script::EquipmentValue& e : options.equipment)
             if (auto problem = script::equipmentProblem(e.key, layout.get())) throw Error(*problem);
     }
+    in.layoutPath = layoutPath;
     if (in.script)
         if (auto problem = script::prepareScript(*in.script, layout.get(), options.script))
             throw Error(*problem);
@@ -200,6 +206,36 @@ void exportFrames(const Options& options, Input& in) {
     progress.finish();
 }
 
+// Plays the script without drawing and reports what touches: 3 when something does, else 0.
+// The JSON report, when asked for, is written before the text, so a file that cannot be
+// written fails before anything is said.
+int checkTicks(const Options& options, Input& in) {
+    namespace interference = kelvane::interference;
+    if (!in.equipment)
+        throw Error("--check needs a layout: the script names none; give --layout FILE");
+    if (!options.json.empty()) {
+        if (in.scriptFile && outputIs(options.json, in.scriptFile->first, in.scriptFile->second))
+            refuseOverwriting(options.json, options.script);
+        struct stat layoutFile {};
+        if (::stat(in.layoutPath.c_str(), &layoutFile) == 0 &&
+            outputIs(options.json, layoutFile.st_dev, layoutFile.st_ino))
+            throw Error("cannot write " + kelvane::quoted(options.json) +
+                        ": it is the layout being checked, " + kelvane::quoted(in.layoutPath) +
+                        "; choose another output");
+    }
+    const double threshold = options.clearance.value_or(interference::kTouching);
+    interference::Checker checker(in.equipment->layout());
+    const auto report =
+        interference::checkScript(*in.script, *in.equipment, in.controls, checker, threshold);
+    const CheckReport out = describeCheck(report, checker, in.equipment->layout(), threshold);
+    if (!options.json.empty()) {
+        OutputFile file(options.json);
+        file.commit({reinterpret_cast<const std::uint8_t*>(out.json.data()), out.json.size()});
+    }
+    print(out.text);
+    return out.touching ? 3 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -213,6 +249,12 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         Input in = load(options);
+        if (options.check && !in.script->failure.empty()) {
+            // A program that cannot run to its end is a bad file to check.
+            std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());
+            return 2;
+        }
+        if (options.check) return checkTicks(options, in);
         if (in.script && !in.script->failure.empty()) {
             // The program stops where a wafer cannot pass: nothing after it would play.
             std::fprintf(stderr, "kelvane-snapshot: %s\n", in.script->failure.c_str());

@@ -13,13 +13,16 @@ namespace kelvane {
 namespace {
 
 // GL 1.1 lighting per vertex (light model ambient, two lights, no attenuation or spot, a
-// viewer at infinity, front material for both sides), clamped before it is interpolated.
+// viewer at infinity, front material for both sides), clamped before it is interpolated. Built
+// with LIGHTING for draws under lighting; without, the colour given is the colour drawn.
 constexpr const char* kLighting = R"(
 uniform mat4 uProjection;
 uniform mat4 uModelView;
 uniform mat3 uNormalMatrix;
 uniform vec2 uViewport;
-uniform bool uLighting;
+varying vec4 vColor;
+
+#ifdef LIGHTING
 uniform bool uLightOn[2];
 uniform vec4 uLightPos[2];
 uniform vec4 uLightAmb[2];
@@ -30,10 +33,8 @@ uniform vec4 uMatAmbient;
 uniform vec4 uMatSpecular;
 uniform vec4 uMatEmission;
 uniform float uShininess;
-varying vec4 vColor;
 
 vec4 lit(vec3 eye, vec3 normal, vec4 color) {
-    if (!uLighting) return clamp(color, 0.0, 1.0);
     vec3 c = uMatEmission.rgb + uModelAmbient.rgb * uMatAmbient.rgb;
     for (int i = 0; i < 2; ++i) {
         if (!uLightOn[i]) continue;
@@ -49,6 +50,9 @@ vec4 lit(vec3 eye, vec3 normal, vec4 color) {
     }
     return vec4(clamp(c, 0.0, 1.0), clamp(color.a, 0.0, 1.0));
 }
+#else
+vec4 lit(vec3 eye, vec3 normal, vec4 color) { return clamp(color, 0.0, 1.0); }
+#endif
 )";
 
 constexpr const char* kFaceVertex = R"(
@@ -198,8 +202,9 @@ void pointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei str
 WebGl::~WebGl() { release(); }
 
 void WebGl::release() {
-    for (const GLuint p : {faceProgram_, lineProgram_})
-        if (p) glDeleteProgram(p);
+    for (const auto& kind : programs_)
+        for (const Program& p : kind)
+            if (p.id) glDeleteProgram(p.id);
     for (const Buffers* b : {&frameBuffers_, &keptBuffers_})
         for (const GLuint name : {b->vertices, b->indices, b->lines})
             if (name) glDeleteBuffers(1, &name);
@@ -207,41 +212,44 @@ void WebGl::release() {
 }
 
 void WebGl::contextRestored() {
-    faceProgram_ = lineProgram_ = 0;
+    for (auto& kind : programs_)
+        for (Program& p : kind)
+            p = Program{};
     frameBuffers_ = keptBuffers_ = Buffers{};
     failed_ = false;
     keptUploaded_ = false;
 }
 
 bool WebGl::prepare() {
-    if (faceProgram_ || failed_) return faceProgram_ != 0;
+    if (programs_[0][0].id || failed_) return programs_[0][0].id != 0;
     failed_ = true; // one message, not one a frame
-    const std::string lighting = kLighting;
-    faceProgram_ = link(lighting + kFaceVertex, std::string(kPrecision) + kFaceFragment,
-                        {{kEye, "aEye"}, {kNormal, "aNormal"}, {kColor, "aColor"}});
-    if (!faceProgram_) return false;
-    lineProgram_ = link(lighting + kLineVertex, std::string(kPrecision) + kLineFragment,
-                        {{kEye, "aEye"},
-                         {kNormal, "aNormal"},
-                         {kColor, "aColor"},
-                         {kCorner, "aCorner"},
-                         {kLength, "aLength"}});
-    if (!lineProgram_) {
-        glDeleteProgram(faceProgram_);
-        faceProgram_ = 0;
-        return false;
-    }
+    const std::string fragments[2] = {std::string(kPrecision) + kFaceFragment,
+                                      std::string(kPrecision) + kLineFragment};
+    const char* vertices[2] = {kFaceVertex, kLineVertex};
+    for (int lines = 0; lines < 2; ++lines)
+        for (int lit = 0; lit < 2; ++lit) {
+            const std::string vertex =
+                std::string(lit ? "#define LIGHTING\n" : "") + kLighting + vertices[lines];
+            const GLuint id = link(vertex, fragments[lines],
+                                   {{kEye, "aEye"},
+                                    {kNormal, "aNormal"},
+                                    {kColor, "aColor"},
+                                    {kCorner, "aCorner"},
+                                    {kLength, "aLength"}});
+            if (!id) {
+                release();
+                failed_ = true;
+                return false;
+            }
+            auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
+            programs_[lines][lit] = {
+                id,
+                {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
+                 at("uLineSmooth"), at("uLineWidth"), at("uLightOn"), at("uLightPos"),
+                 at("uLightAmb"), at("uLightDiff"), at("uLightSpecular"), at("uModelAmbient"),
+                 at("uMatAmbient"), at("uMatSpecular"), at("uMatEmission"), at("uShininess")}};
+        }
     failed_ = false;
-    for (const auto& [program, u] :
-         {std::pair{faceProgram_, &faceUniforms_}, std::pair{lineProgram_, &lineUniforms_}}) {
-        if (!program) continue;
-        auto at = [p = program](const char* name) { return glGetUniformLocation(p, name); };
-        *u = {at("uProjection"),   at("uModelView"),  at("uNormalMatrix"), at("uViewport"),
-              at("uLighting"),     at("uLineSmooth"), at("uLineWidth"),    at("uLightOn"),
-              at("uLightPos"),     at("uLightAmb"),   at("uLightDiff"),    at("uLightSpecular"),
-              at("uModelAmbient"), at("uMatAmbient"), at("uMatSpecular"),  at("uMatEmission"),
-              at("uShininess")};
-    }
     for (Buffers* b : {&frameBuffers_, &keptBuffers_}) {
         glGenBuffers(1, &b->vertices);
         glGenBuffers(1, &b->indices);
@@ -263,9 +271,9 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, s.normalMatrix.data());
     glUniform2f(u.viewport, static_cast<float>(s.viewport[2] > 0 ? s.viewport[2] : 1),
                 static_cast<float>(s.viewport[3] > 0 ? s.viewport[3] : 1));
-    glUniform1i(u.lighting, s.lighting);
     if (u.lineSmooth >= 0) glUniform1i(u.lineSmooth, s.lineSmooth);
     if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
+    if (!s.lighting) return; // the program has no lights
     GLint on[2];
     float pos[8], amb[8], diff[8], specular[8];
     for (int i = 0; i < 2; ++i) {
@@ -322,8 +330,8 @@ void WebGl::submit(const ArrayFrame& frame) {
         keptUploaded_ = true;
     }
 
-    const ArrayCommand::Kind none = ArrayCommand::Kind::Clear;
-    ArrayCommand::Kind program = none; // the kind of draw the program in use serves
+    const Program* program = nullptr; // in use
+    int arrays = -1;                  // the attributes enabled: of faces (0) or lines (1)
     const Buffers* boundFrom = nullptr;
     std::size_t boundBase = 0;
     std::size_t appliedState = frame.states.size(); // none yet
@@ -337,51 +345,55 @@ void WebGl::submit(const ArrayFrame& frame) {
         }
         if (c.count == 0) continue;
         const bool lines = c.kind == ArrayCommand::Kind::Lines;
-        if (program != c.kind) {
-            program = c.kind;
-            boundFrom = nullptr;
-            appliedState = frame.states.size();
-            glUseProgram(lines ? lineProgram_ : faceProgram_);
+        const ArrayDrawState& s = frame.states[c.state];
+        const Program& wanted = programs_[lines][s.lighting ? 1 : 0];
+        if (arrays != static_cast<int>(lines)) {
             for (GLuint i = kCorner; i < kAttributeCount; ++i)
                 lines ? glEnableVertexAttribArray(i) : glDisableVertexAttribArray(i);
             for (GLuint i = kEye; i < kCorner; ++i)
                 glEnableVertexAttribArray(i);
+            arrays = lines;
+            boundFrom = nullptr;
+        }
+        if (program != &wanted) {
+            program = &wanted;
+            appliedState = frame.states.size();
+            glUseProgram(wanted.id);
         }
         const Buffers& b = c.kept ? keptBuffers_ : frameBuffers_;
         if (boundFrom != &b || boundBase != c.base) {
-            // Indices count from the draw's base: the arrays start there.
-            if (lines) {
-                constexpr GLsizei stride = sizeof(ArrayLineVertex);
-                const std::size_t at = c.base * stride;
-                glBindBuffer(GL_ARRAY_BUFFER, b.lines);
-                pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, eye));
-                pointer(kNormal, 3, GL_FLOAT, false, stride,
-                        at + offsetof(ArrayLineVertex, normal));
-                pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride,
-                        at + offsetof(ArrayLineVertex, color));
-                pointer(kCorner, 4, GL_BYTE, true, stride, at + offsetof(ArrayLineVertex, corner));
-                pointer(kLength, 1, GL_FLOAT, false, stride,
-                        at + offsetof(ArrayLineVertex, length));
-            } else {
-                constexpr GLsizei stride = sizeof(ArrayVertex);
-                const std::size_t at = c.base * stride;
-                glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-                pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayVertex, eye));
-                pointer(kNormal, 3, GL_FLOAT, false, stride, at + offsetof(ArrayVertex, normal));
-                pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride,
-                        at + offsetof(ArrayVertex, color));
-            }
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+            bindArrays(b, lines, c.base);
             boundFrom = &b;
             boundBase = c.base;
         }
-        const ArrayDrawState& s = frame.states[c.state];
-        if (appliedState != c.state) apply(s, lines ? lineUniforms_ : faceUniforms_);
+        if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
         glDrawElements(!lines && s.primitive == GL_LINES ? GL_LINES : GL_TRIANGLES,
                        static_cast<GLsizei>(c.count), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(c.first * sizeof(std::uint16_t)));
     }
+}
+
+// The arrays of faces or of lines, from the draw's base vertex: its indices count from there.
+void WebGl::bindArrays(const Buffers& b, bool lines, std::size_t base) {
+    auto common = [base]<class Vertex>(const Vertex*) { // the parts both kinds of vertex have
+        constexpr GLsizei stride = sizeof(Vertex);
+        const std::size_t at = base * stride;
+        pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(Vertex, eye));
+        pointer(kNormal, 3, GL_FLOAT, false, stride, at + offsetof(Vertex, normal));
+        pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(Vertex, color));
+        return at;
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, lines ? b.lines : b.vertices);
+    if (lines) {
+        constexpr GLsizei stride = sizeof(ArrayLineVertex);
+        const std::size_t at = common(static_cast<const ArrayLineVertex*>(nullptr));
+        pointer(kCorner, 4, GL_BYTE, true, stride, at + offsetof(ArrayLineVertex, corner));
+        pointer(kLength, 1, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, length));
+    } else {
+        common(static_cast<const ArrayVertex*>(nullptr));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
 }
 
 } // namespace kelvane

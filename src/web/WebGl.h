@@ -12,7 +12,7 @@ namespace kelvane {
 
 class WebGl final : public ArrayGl {
   public:
-    WebGl() = default;
+    WebGl() { setLightingOnCpu(true); }
     WebGl(const WebGl&) = delete;
     WebGl& operator=(const WebGl&) = delete;
     ~WebGl() override;
@@ -27,9 +27,9 @@ class WebGl final : public ArrayGl {
 
   private:
     struct Uniforms {
-        int projection, modelView, normalMatrix, viewport, lighting, lineSmooth, lineWidth, lightOn,
-            lightPos, lightAmb, lightDiff, lightSpecular, modelAmbient, matAmbient, matSpecular,
-            matEmission, shininess;
+        int projection, modelView, normalMatrix, viewport, lineSmooth, lineWidth, lightOn, lightPos,
+            lightAmb, lightDiff, lightSpecular, modelAmbient, matAmbient, matSpecular, matEmission,
+            shininess;
     };
     struct Buffers {
         unsigned vertices = 0, indices = 0, lines = 0;
@@ -37,11 +37,16 @@ class WebGl final : public ArrayGl {
     };
     bool prepare(); // builds the programs and the buffers on first use
     void apply(const ArrayDrawState& s, const Uniforms& u);
+    void bindArrays(const Buffers& b, bool lines, std::size_t base);
     void upload(Buffers& b, const ArrayGeometry& g);
     void release();
 
-    unsigned faceProgram_ = 0, lineProgram_ = 0;
-    Uniforms faceUniforms_{}, lineUniforms_{};
+    struct Program {
+        unsigned id = 0;
+        Uniforms uniforms{};
+    };
+    // [lines][lit]: faces or lines, lit in the shader or drawn in the colours given.
+    Program programs_[2][2];
     Buffers frameBuffers_, keptBuffers_;
     bool failed_ = false;
     bool keptUploaded_ = false;

@@ -224,3 +224,59 @@ TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
     EXPECT_FLOAT_EQ(s.lights[0].position[2], -5.0f);
     EXPECT_FLOAT_EQ(s.lights[0].position[3], 1.0f);
 }
+
+// Lit here: GL's sum for one vertex under a lamp and a directional light, handed over unlit;
+// the kept floor still carries its lights for the shader, and draws that differ only in
+// material become one.
+TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
+    Gathered gl;
+    gl.setLightingOnCpu(true);
+    gl.enable(GL_LIGHTING);
+    gl.enable(GL_LIGHT0);
+    gl.enable(GL_LIGHT1);
+    const float lamp[4] = {0.0f, 0.0f, 4.0f, 1.0f};     // straight in front of the vertex
+    const float sideways[4] = {1.0f, 0.0f, 0.0f, 0.0f}; // along x: a right angle, no diffuse
+    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    gl.lightfv(GL_LIGHT0, GL_POSITION, lamp);
+    gl.lightfv(GL_LIGHT1, GL_POSITION, sideways);
+    gl.lightfv(GL_LIGHT1, GL_AMBIENT, dim);
+    gl.lightfv(GL_LIGHT1, GL_DIFFUSE, white);
+    const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    const float shiny[4] = {0.0f, 0.5f, 0.0f, 1.0f};
+    const float eight = 8.0f;
+    gl.materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
+    gl.materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, shiny);
+    gl.materialfv(GL_FRONT_AND_BACK, GL_SHININESS, &eight);
+    gl.normal3f(0.0f, 0.0f, 1.0f);
+    auto triangle = [&gl] {
+        gl.begin(GL_TRIANGLES);
+        for (int i = 0; i < 3; ++i)
+            gl.vertex3f(0.0f, 0.0f, 0.0f);
+        gl.end();
+    };
+    triangle();
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    gl.materialfv(GL_FRONT_AND_BACK, GL_AMBIENT, blue);
+    triangle(); // another material: the same draw
+    gl.beginKept(KeptPart::Floor, 1);
+    triangle();
+    gl.endKept();
+    gl.flush();
+
+    ASSERT_EQ(drawCount(gl.last), 2u);
+    // Model ambient 0.2 x material ambient 0.2; light 1 straight on: its diffuse 1 x 0.5 in
+    // red and its full highlight 0.5 in green; light 2 at a right angle: its ambient 0.25 x 0.2.
+    const ArrayVertex& v = gl.last.geometry.vertices[0];
+    EXPECT_EQ(v.color[0], std::lround((0.04 + 0.5 + 0.05) * 255));
+    EXPECT_EQ(v.color[1], std::lround((0.04 + 0.5 + 0.05) * 255));
+    EXPECT_EQ(v.color[2], std::lround((0.04 + 0.05) * 255));
+    const ArrayCommand& own = gl.last.commands[0];
+    EXPECT_FALSE(own.kept);
+    EXPECT_EQ(gl.last.states[own.state].lighting, 0);
+    EXPECT_EQ(own.count, 6u);
+    const ArrayCommand& kept = gl.last.commands[1];
+    EXPECT_TRUE(kept.kept);
+    EXPECT_EQ(gl.last.states[kept.state].lighting, 1);
+    EXPECT_EQ(gl.kept().vertices[0].color[0], 128); // the material, for the shader
+}

@@ -40,10 +40,9 @@ TEST(FormLayout, TheRobotListPicksWhichRobotThePanelDrives) {
                                       "s.yaml");
     ASSERT_TRUE(parsed.ok());
     form.playScript(std::move(parsed).value());
-    form.scriptTimer().stop();
     const auto frames = form.frameCount();
     for (int t = 0; t < 3; ++t)
-        form.Tim_ScriptTimer();
+        form.stepScript(1);
     EXPECT_EQ(form.trackBar(TrackBar::RBT_R1Axis)->value(), 50);
     EXPECT_TRUE(form.equipment()->wafers(2)[0]);
     EXPECT_GT(form.frameCount(), frames + 2) << "the station's change is drawn too";

@@ -2,7 +2,11 @@
 // never together with the robot test, and a script that cannot be read only says so.
 #include "gui/form_fixture.h"
 
+#include "Main/TimelineBar.h"
+
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -65,48 +69,126 @@ steps:
 
 } // namespace
 
-TEST_F(ScriptForm, PlaysThroughTheRealControlsEachChangeDrawing) {
+TEST_F(ScriptForm, PlaysOnTheClockThroughTheRealControlsSkippingWhatIsLate) {
+    std::int64_t now = 1000;
+    form->scriptClock = [&now] { return now; };
+    bar(TrackBar::Zoom)->setValue(bar(TrackBar::Zoom)->value() + 5); // reset on loading
     ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
     EXPECT_TRUE(form->scriptTimer().isActive());
-    EXPECT_EQ(form->scriptTimer().interval(), 50);
+    EXPECT_EQ(bar(TrackBar::Zoom)->value(), ControlValues::defaults()[TrackBar::Zoom]);
     EXPECT_FALSE(box(CheckBox::RBT_Test_Rotate)->isChecked());
+    TimelineBar* timeline = form->timelineBar();
+    EXPECT_TRUE(timeline->isVisible());
+    EXPECT_EQ(timeline->timeLabel()->text(), QStringLiteral("0.00 / 0.15 s"));
+    EXPECT_EQ(timeline->lineLabel()->text(), QStringLiteral("line 3"));
 
-    // Tick by tick: each changed control runs its handler, which draws one frame.
-    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 2u);
+    // Nothing is due before a tick's time; then each moment is one frame, whatever changed.
+    now += 49;
+    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 0u);
+    now += 1;
+    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 1u);
     EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 25);
     EXPECT_EQ(bar(TrackBar::RBT_XAxis)->value(), 50);
     EXPECT_EQ(text(TrackBar::RBT_R1Axis), QStringLiteral("0.25"));
-    EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 2u);
-    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 50);
+    EXPECT_EQ(timeline->timeLabel()->text(), QStringLiteral("0.05 / 0.15 s"));
+
+    // A late frame skips the ticks in between: the script's time is the wall clock's.
+    now += 100;
     EXPECT_EQ(framesOf([&] { form->Tim_ScriptTimer(); }), 1u);
+    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 50);
     EXPECT_TRUE(box(CheckBox::RBT_R1_Wafer)->isChecked());
     EXPECT_TRUE(form->state().R1Wafer);
 
-    // The end: the timer stops and the controls stay where the script left them.
+    // At the end it stays loaded and says so; played again, it starts over.
     EXPECT_FALSE(form->scriptTimer().isActive());
-    EXPECT_FALSE(form->scriptLoaded());
-    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 50);
+    EXPECT_TRUE(form->scriptLoaded());
+    EXPECT_EQ(timeline->stateLabel()->text(), QStringLiteral("End"));
+    form->pauseScript();
+    EXPECT_TRUE(form->scriptPlaying());
+    EXPECT_EQ(form->timeline()->at(), 0);
+    EXPECT_FALSE(box(CheckBox::RBT_R1_Wafer)->isChecked());
 }
 
-TEST_F(ScriptForm, SpacePausesAndResumesEscapeStops) {
+TEST_F(ScriptForm, SpeedScalesTheClockAndLoopsWrapAround) {
+    std::int64_t now = 0;
+    form->scriptClock = [&now] { return now; };
+    ASSERT_TRUE(form->playScript(write("loop.yaml", "steps:\n  - wait: 0.5\nloop: true\n")));
+    const int length = form->timeline()->length();
+    ASSERT_EQ(length, 10);
+    struct Case {
+        int speedIndex; // 0.25x .. 4x
+        std::int64_t ms;
+        int tick;
+    };
+    for (const Case c : {Case{0, 400, 2}, Case{2, 400, 8}, Case{4, 100, 8}, Case{4, 200, 5}}) {
+        form->timelineBar()->speedList()->setCurrentIndex(c.speedIndex);
+        form->seekScript(0);
+        now += c.ms;
+        form->Tim_ScriptTimer();
+        EXPECT_EQ(form->timeline()->at(), c.tick) << c.speedIndex << " " << c.ms;
+    }
+    EXPECT_TRUE(form->scriptPlaying()) << "a looping script plays on";
+}
+
+TEST_F(ScriptForm, TheKeysActOnTheTimelineWhereverFocusIsButInTheLabelsField) {
+    form->scriptClock = [] { return std::int64_t(0); }; // no tick comes due by itself
     ASSERT_TRUE(form->playScript(write("tiny.yaml", kTiny)));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_FALSE(form->scriptTimer().isActive());
-    EXPECT_TRUE(form->scriptLoaded());
-    QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_TRUE(form->scriptTimer().isActive());
-    form->Tim_ScriptTimer();
-    QTest::keyClick(form.get(), Qt::Key_Escape);
-    EXPECT_FALSE(form->scriptTimer().isActive());
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        int tick;
+        bool playing;
+    };
+    QWidget* button = form->Btn_RBT_Test;
+    QWidget* slider = bar(TrackBar::X_Angle);
+    QWidget* check = box(CheckBox::DrawFloor);
+    const Case cases[] = {{button, Qt::Key_Space, 0, false}, {slider, Qt::Key_Right, 1, false},
+                          {check, Qt::Key_End, 3, false},    {slider, Qt::Key_Left, 2, false},
+                          {button, Qt::Key_Home, 0, false},  {check, Qt::Key_Space, 0, true}};
+    const bool floor = box(CheckBox::DrawFloor)->isChecked();
+    const int angle = bar(TrackBar::X_Angle)->value();
+    for (const Case& c : cases) {
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(form->timeline()->at(), c.tick) << c.key;
+        EXPECT_EQ(form->scriptPlaying(), c.playing) << c.key;
+    }
+    EXPECT_EQ(form->Btn_RBT_Test->text(), QStringLiteral("RBT Test Start")) << "not pressed";
+    EXPECT_EQ(box(CheckBox::DrawFloor)->isChecked(), floor);
+    EXPECT_EQ(bar(TrackBar::X_Angle)->value(), angle);
+    form->pauseScript();
+    EXPECT_EQ(form->timelineBar()->stateLabel()->text(), QStringLiteral("Paused"));
+
+    // Typing in the label's field types, also a space.
+    box(CheckBox::DrawText)->setChecked(true);
+    ASSERT_TRUE(form->Edt_TextData->isEnabled());
+    form->Edt_TextData->setFocus();
+    QTest::keyClicks(form->Edt_TextData, QStringLiteral("a b"));
+    EXPECT_TRUE(form->Edt_TextData->text().endsWith(QStringLiteral("a b")));
+    EXPECT_FALSE(form->scriptPlaying());
+
+    QTest::keyClick(button, Qt::Key_Escape);
     EXPECT_FALSE(form->scriptLoaded());
-    EXPECT_EQ(bar(TrackBar::RBT_R1Axis)->value(), 25) << "stopping leaves the controls";
+    EXPECT_FALSE(form->timelineBar()->isVisible());
 
     // Without a script Space is the focused check box's again.
-    box(CheckBox::DrawFloor)->setFocus();
-    QTest::keyClick(box(CheckBox::DrawFloor), Qt::Key_Space);
-    EXPECT_FALSE(box(CheckBox::DrawFloor)->isChecked());
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_NE(box(CheckBox::DrawFloor)->isChecked(), floor);
+}
+
+TEST_F(ScriptForm, CopyPosePutsTheRobotBarsOnTheClipboardAsAStep) {
+    bar(TrackBar::RBT_R1Axis)->setValue(50);
+    bar(TrackBar::RBT_TAxis)->setValue(900);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("move: {Tkb_RBT_R1Axis: 0.50, ")))
+        << qPrintable(copied);
+    EXPECT_TRUE(copied.contains(QStringLiteral("Tkb_RBT_TAxis: 90.0"))) << qPrintable(copied);
 }
 
 TEST_F(ScriptForm, ScriptAndRobotTestStopEachOther) {

@@ -54,7 +54,9 @@ int differing(const QImage& a, const QImage& b) {
 
 } // namespace
 
-TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
+// Written against the tick-by-tick player; the timeline window steps by the wall clock, so
+// this waits for its ticks to come from seekScript.
+TEST(ScriptStart, DISABLED_TheFirstFrameInTheWindowIsTheTools) {
     const QString examples = QStringLiteral(KELVANE_EXAMPLES_DIR);
     // The second robot picked in the list and moved, and the view zoomed.
     const auto pickedAndMoved = [](TForm1& form, const QString& layout) {

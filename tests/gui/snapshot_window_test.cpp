@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -124,6 +126,49 @@ TEST(SnapshotAgainstWindow, ALayoutDrawsTheSamePicture) {
         EXPECT_EQ(diff.changed, 0) << diff.describe();
         if (!diff.matches()) window.save(QString::fromLatin1(name) + ".window.png");
     }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+// A script starts from the same state in the window as in the tool, whatever the window showed
+// before: its first tick is the tool's first frame (the tool writes each tick as it ends).
+TEST(SnapshotAgainstWindow, AScriptsFirstFrameIsTheTools) {
+    using Settings = std::vector<std::string>;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("s.yaml"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("layout: " KELVANE_EXAMPLES_DIR "/cluster.yaml\n"
+                "settings: {Chk_DrawText: false, Tkb_X_Angle: 40}\n"
+                "steps:\n  - move: {TM.R1: 0.3}\n    seconds: 0.05\n");
+    }
+    qtWarnings().clear();
+    TForm1 form;
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    // Elsewhere first: the grid, zoomed, the label on.
+    ASSERT_EQ(applySettings(form.controls(), Settings{"Chk_RBT_MultiDraw=1", "Tkb_Zoom=40"}), "");
+    form.scriptClock = [] { return std::int64_t(0); };
+    ASSERT_TRUE(form.playScript(script));
+    form.stepScript(1); // pauses too
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.view()->isExposed(); }, 3000));
+    QTest::qWait(100); // the view takes its new height
+    form.DrawScene();
+    const QImage window = grabView(form);
+    form.close();
+
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const std::string size = std::to_string(window.width()) + "x" + std::to_string(window.height());
+    ASSERT_TRUE(runSnapshot({QStringLiteral("--script"), script, QStringLiteral("--sequence"),
+                             frames, QStringLiteral("--size"), QString::fromStdString(size)}));
+    const QImage tool = QImage(QDir(frames).filePath(QStringLiteral("frame-00.png")))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(tool.size(), window.size());
+    const PixelDiff diff = compare(tool, window);
+    std::printf("script's first frame against window: %s\n", diff.describe().c_str());
+    EXPECT_EQ(diff.changed, 0) << diff.describe();
+    if (!diff.matches()) window.save(QStringLiteral("script-start.window.png"));
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
 

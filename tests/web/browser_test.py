@@ -516,7 +516,12 @@ class PageInTheBrowser(BrowserSession):
     # column of pixel centres, SwiftShader (4 subpixel bits; Mesa has 8) gives the whole column
     # to the other side of the edge: the outline or a line's faint fringe, and with it the
     # depth that decides which line shows there. Over the outline's height that makes a blob
-    # of 20 to 50 pixels. An unexpected pass fails the run: then drop the mark.
+    # of 20 to 50 pixels. The same snap moves the depth of a side face seen almost edge-on,
+    # whose depth changes steeply across the pixel, so that the upright frame line beside it
+    # shows where the tool shows the face: moving the faces' corners off the pixel centres in
+    # the vertex shader (by 5/128 or 3/32 of a pixel) only moved the failures to other zooms
+    # (200 and 270 and more, or 160, 260, 270, 300 and 350). An unexpected pass fails the run:
+    # then drop the mark.
     @unittest.expectedFailure
     def test_orthographic_frame_lines_match_the_tool_at_every_zoom(self):
         tool = ARGS.snapshot_tool
