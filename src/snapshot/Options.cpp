@@ -45,6 +45,9 @@ int wholeNumber(const std::string& text, const char* option, int low, int high,
         throw Error(std::string("wrong value ") + quoted(text) + " for " + option +
                     ": expected " + what + " as a whole number from " + std::to_string(low) +
                     " to " + std::to_string(high));
+    return v;
+}
+
 // A clearance in scene units, as the readouts show lengths.
 double parseClearance(const std::string& text) {
     double v = 0;
