@@ -17,6 +17,9 @@ namespace kelvane::snapshot {
 inline constexpr int kDefaultWidth = kStartViewWidth;
 inline constexpr int kDefaultHeight = kStartViewHeight;
 inline constexpr int kMaxSide = 8192;
+inline constexpr int kDefaultFps = 20; // one frame a tick
+inline constexpr int kMaxFps = 60;
+inline constexpr int kDefaultQuality = 75; // 1 (smallest file) to 100 (best picture)
 inline constexpr double kMaxClearance = 1.0; // the floor is 15.5 across
 
 struct Options {
@@ -32,6 +35,9 @@ struct Options {
     std::string script;      // --script: a motion script played for the sequence
     std::string layout;      // --layout: the user's robots and stations instead of the row
     std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
+    std::optional<double> from, to; // --from, --to: the part of a script exported, in seconds
+    int fps = kDefaultFps;          // --fps: frames a second of a video or sequence
+    int quality = kDefaultQuality;  // --quality: of an MP4 or WebM video
     bool check = false;              // --check SCRIPT (held in `script`): interference, no pictures
     std::optional<double> clearance; // --clearance: below it counts as touching
     std::string json;                // --json: the check's report as JSON too
@@ -41,6 +47,9 @@ struct Options {
 
 // Throws Error with a message that names the problem (and, for a name, the valid names).
 Options parseOptions(const std::vector<std::string>& args);
+
+// Seconds as a message shows them: 2.5, 18.4.
+std::string secondsText(double seconds);
 
 // The usage text, with every setting the tool takes.
 std::string usage();
