@@ -821,7 +821,7 @@ class PageInTheBrowser(BrowserSession):
         self.tools.key(" ", "Space", 32)
         self.assertFalse(self.state()["playing"])
         # Typing in the label's field is typing.
-        self.js("document.getElementById('Edt_TextData').focus()")
+        self.js("kelvane.set('Chk_DrawText=1'); document.getElementById('Edt_TextData').focus()")
         self.tools.key(" ", "Space", 32)
         self.tools.key("Home", "Home", 36)
         self.assertFalse(self.state()["playing"])

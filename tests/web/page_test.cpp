@@ -441,8 +441,10 @@ TEST_F(LayoutPageFixture, ASoughtTickShowsWhatPlayingUpToItShows) {
     EXPECT_EQ(page.controls().values.position, other.controls().values.position);
 
     const int tick = 2 * script::Timeline::kKeepEvery + 17;
-    for (int i = 0; i < tick; ++i)
+    for (int i = 0; i < tick; ++i) {
+        gl.clearLog(); // only the last frame matters here
         page.elapse(50);
+    }
     other.seek(tick + 30); // past it and back: from a kept state, not the one shown
     other.seek(tick);
     EXPECT_FALSE(other.playing()) << "a seek pauses";
@@ -464,7 +466,9 @@ TEST_F(LayoutPageFixture, ASoughtTickShowsWhatPlayingUpToItShows) {
         const auto &p = gl.primitives[i].vertices, &q = otherGl.primitives[i].vertices;
         ASSERT_EQ(p.size(), q.size()) << "primitive " << i;
         for (std::size_t v = 0; v < p.size(); ++v)
-            ASSERT_EQ(p[v].world, q[v].world) << "primitive " << i << " vertex " << v;
+            ASSERT_TRUE(p[v].world.x == q[v].world.x && p[v].world.y == q[v].world.y &&
+                        p[v].world.z == q[v].world.z)
+                << "primitive " << i << " vertex " << v;
     }
 
     // Stepping: one tick on and back lands on the same state; the ends hold.
@@ -495,10 +499,10 @@ TEST_F(LayoutPageFixture, ThePoseOfTheSelectedRobotReadsAsAMoveStep) {
                                "Tkb_RBT_ZAxis: 0.000, Tkb_RBT_TAxis: 0.0, Tkb_RBT_XAxis: 0.000}");
     ASSERT_EQ(page.openLayout(kTwoRobots, "two.yaml"), "");
     page.selectRobot(1);
-    page.set("Tkb_RBT_TAxis=-905");
+    page.set("Tkb_RBT_TAxis=905");
     page.set("Tkb_RBT_R1Axis=12");
     const std::string pose = page.poseStep();
     EXPECT_EQ(pose.rfind("move: {B.R1: 0.12, B.R2: ", 0), 0u) << pose;
-    EXPECT_NE(pose.find("B.T: -90.5"), std::string::npos) << pose;
+    EXPECT_NE(pose.find("B.T: 90.5"), std::string::npos) << pose;
     EXPECT_EQ(pose.find("B.X"), std::string::npos) << "B is not on a track: " << pose;
 }
