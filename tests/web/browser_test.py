@@ -821,7 +821,9 @@ class PageInTheBrowser(BrowserSession):
         self.tools.key(" ", "Space", 32)
         self.assertFalse(self.state()["playing"])
         # Typing in the label's field is typing.
-        self.js("kelvane.set('Chk_DrawText=1'); document.getElementById('Edt_TextData').focus()")
+        self.js("kelvane.set('Chk_ShowDetail=1'); kelvane.set('Chk_DrawText=1'); "
+                "document.getElementById('Edt_TextData').focus()")
+        self.assertEqual(self.js("document.activeElement.id"), "Edt_TextData")
         self.tools.key(" ", "Space", 32)
         self.tools.key("Home", "Home", 36)
         self.assertFalse(self.state()["playing"])
