@@ -103,6 +103,8 @@ class TForm1 : public QWidget, private PanelControls {
     bool playScript(const QString& fileName);
     bool playScriptFile(const QByteArray& path); // a name as the file system holds it
     void playScript(script::Script script);
+    // The state every script starts from: the start values, then the open layout's start.
+    void goToScriptStart();
     void pauseScript(); // or resume
     void stopScript();
     bool scriptLoaded() const { return player_ != nullptr; }

@@ -86,6 +86,7 @@ bool TForm1::playScriptFile(const QByteArray& path) {
 
 void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
+    goToScriptStart();
     player_ = std::make_unique<script::ScriptPlayer>(std::move(script));
     player_->start(*this, equipment_.get());
     if (equipment_) DrawScene(); // stations and other robots the panel does not show

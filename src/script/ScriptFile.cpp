@@ -1,5 +1,6 @@
 #include "script/ScriptFile.h"
 
+#include "script/CsvScript.h"
 #include "script/ScriptParser.h"
 #include "state/Messages.h"
 
@@ -64,13 +65,13 @@ Result<FileText> readFile(const std::string& path, std::size_t maxBytes, const s
 Result<Script> readScript(int fd, const std::string& name) {
     const auto text = readText(fd, name, kMaxBytes, "script");
     if (!text) return fail(text.error());
-    return parseScript(text->text, name);
+    return parseScriptText(text->text, name);
 }
 
 Result<Script> loadScript(const std::string& path) {
     const auto text = readFile(path, kMaxBytes, "script");
     if (!text) return fail(text.error());
-    return parseScript(text->text, path);
+    return parseScriptText(text->text, path);
 }
 
 Result<Script> readScriptFile(const std::string& path) {

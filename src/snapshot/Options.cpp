@@ -1,6 +1,8 @@
 #include "snapshot/Options.h"
 
 #include "script/ScriptParser.h"
+#include "snapshot/Video.h"
+#include "state/ControlCodec.h"
 #include "state/Messages.h"
 #include "state/Settings.h"
 
@@ -8,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -30,6 +33,19 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
     const auto wv = side(w), hv = side(h);
     if (!wv || !hv) return std::nullopt;
     return std::pair{*wv, *hv};
+}
+
+// A whole number from `low` to `high` for `option`, or an Error saying what was expected.
+int wholeNumber(const std::string& text, const char* option, int low, int high,
+                const char* what) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low ||
+        v > high)
+        throw Error(std::string("wrong value ") + quoted(text) + " for " + option +
+                    ": expected " + what + " as a whole number from " + std::to_string(low) +
+                    " to " + std::to_string(high));
+    return v;
 }
 
 struct Parser {
@@ -67,12 +83,33 @@ struct Parser {
             throw Error("--format names the format of --video FILE; give one");
         if (!options.script.empty() && options.sequenceDir.empty() && options.video.empty())
             throw Error("--script plays a script for --sequence DIR or --video FILE; give one");
+        const bool frames = !options.sequenceDir.empty() || !options.video.empty();
+        if ((options.from || options.to) && options.script.empty())
+            throw Error("--from and --to choose the part of a script to export: give --script FILE");
+        if (options.from && options.to && *options.to <= *options.from)
+            throw Error("--to " + secondsText(*options.to) + " must be later than --from " +
+                        secondsText(*options.from));
+        if (options.fps != kDefaultFps && !frames)
+            throw Error("--fps sets the frame rate of --video FILE or --sequence DIR; give one");
+        if (options.quality != kDefaultQuality) {
+            if (options.video.empty())
+                throw Error("--quality sets the quality of --video FILE; give one");
+            if (videoFormatOf(options.video, options.format) == VideoFormat::Gif)
+                throw Error("--quality applies to MP4 and WebM videos: a GIF's colours are "
+                            "chosen for each frame and its pixels are kept as they are");
+        }
         if (!options.equipment.empty() && options.layout.empty() && options.script.empty())
             throw Error("a setting ROBOT.AXIS=VALUE needs a layout: give --layout FILE");
     }
 };
 
 } // namespace
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
 
 std::string usage() {
     return "Usage: kelvane-snapshot [options] [NAME=VALUE ...]\n"
@@ -95,6 +132,15 @@ std::string usage() {
            "  --script FILE      with --sequence or --video: play this motion script\n"
            "                     instead of the robot test, one frame per tick of one pass;\n"
            "                     - reads it from standard input\n"
+           "  --from SECONDS     with --script: start the export at this time of the\n"
+           "                     script (default 0)\n"
+           "  --to SECONDS       with --script: end it at this time (default: the end)\n"
+           "  --fps N            frames a second of the video or sequence, 1 to 60\n"
+           "                     (default 20, one frame a tick); each frame shows the\n"
+           "                     tick nearest its time, so 10 takes every other tick and\n"
+           "                     30 shows some ticks twice\n"
+           "  --quality N        of an MP4 or WebM video, 1 (smallest file) to 100 (best\n"
+           "                     picture); default 75\n"
            "  --layout FILE      draw the robots and stations of this layout instead of\n"
            "                     the row; ROBOT.AXIS=VALUE (TM.R1=1.0, EFEM.X=-0.4) and\n"
            "                     NAME.waferN=true set its robots and stations, in the\n"
@@ -163,6 +209,21 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (is("--layout")) {
             o.layout = value("--layout");
             if (o.layout.empty()) throw Error("the layout file name is empty");
+        } else if (is("--from") || is("--to")) {
+            const bool from = is("--from");
+            const char* option = from ? "--from" : "--to";
+            const std::string text = value(option);
+            const auto seconds = parseNumber(text);
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0 ||
+                *seconds > script::kMaxTicks / script::kTicksPerSecond)
+                throw Error(std::string("wrong time ") + quoted(text) + " for " + option +
+                            ": expected seconds from 0 to " +
+                            std::to_string(script::kMaxTicks / script::kTicksPerSecond));
+            (from ? o.from : o.to) = *seconds;
+        } else if (is("--fps")) {
+            o.fps = wholeNumber(value("--fps"), "--fps", 1, kMaxFps, "frames a second");
+        } else if (is("--quality")) {
+            o.quality = wholeNumber(value("--quality"), "--quality", 1, 100, "a quality");
         } else if (is("--size")) {
             const std::string text = value("--size");
             const auto size = parseSize(text);

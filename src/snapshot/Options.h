@@ -7,6 +7,7 @@
 #include "state/PanelLayout.h"
 #include "state/Settings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace kelvane::snapshot {
 inline constexpr int kDefaultWidth = kStartViewWidth;
 inline constexpr int kDefaultHeight = kStartViewHeight;
 inline constexpr int kMaxSide = 8192;
+inline constexpr int kDefaultFps = 20; // one frame a tick
+inline constexpr int kMaxFps = 60;
+inline constexpr int kDefaultQuality = 75; // 1 (smallest file) to 100 (best picture)
 
 struct Options {
     ControlValues controls = ControlValues::defaults();
@@ -30,11 +34,17 @@ struct Options {
     std::string script;      // --script: a motion script played for the sequence
     std::string layout;      // --layout: the user's robots and stations instead of the row
     std::vector<script::EquipmentValue> equipment; // ROBOT.AXIS=VALUE settings, for a layout
+    std::optional<double> from, to; // --from, --to: the part of a script exported, in seconds
+    int fps = kDefaultFps;          // --fps: frames a second of a video or sequence
+    int quality = kDefaultQuality;  // --quality: of an MP4 or WebM video
     bool help = false;
 };
 
 // Throws Error with a message that names the problem (and, for a name, the valid names).
 Options parseOptions(const std::vector<std::string>& args);
+
+// Seconds as a message shows them: 2.5, 18.4.
+std::string secondsText(double seconds);
 
 // The usage text, with every setting the tool takes.
 std::string usage();

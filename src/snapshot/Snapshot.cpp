@@ -3,14 +3,18 @@
 #include "render/HeadlessView.h"
 #include "render/NativeGl.h"
 #include "script/ScriptPlayer.h"
+#include "script/Start.h"
 #include "snapshot/OffscreenContext.h"
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace kelvane::snapshot {
+using script::kTicksPerSecond;
 namespace {
 
 bool alwaysBound() { return true; } // the offscreen context stays current
@@ -74,6 +78,46 @@ void renderTicks(const ControlValues& start, int width, int height, const TickSo
         if (revision() != before) view.redraw();
         view.flush();
         sink(tick, context.read());
+    }
+}
+
+std::vector<int> frameTicks(int from, int to, int fps) {
+    const long long span = std::max(0, to - from);
+    // Frames that cover the span, the last one as near its end as the rate allows.
+    const long long count = std::max(1LL, (span * fps * 2 + kTicksPerSecond) / (kTicksPerSecond * 2));
+    std::vector<int> ticks;
+    ticks.reserve(std::size_t(count));
+    for (long long f = 1; f <= count; ++f)
+        ticks.push_back(from + int(std::min(span, (f * kTicksPerSecond * 2 + fps) / (fps * 2))));
+    return ticks;
+}
+
+void renderTimeline(script::Timeline& timeline, const std::vector<int>& ticks, int width,
+                    int height, const std::function<void(int frame, const Image&)>& sink) {
+    if (ticks.empty()) return;
+    OffscreenContext context(width, height);
+    NativeGl gl;
+    HeadlessView view(gl, alwaysBound);
+    timeline.seek(ticks.front());
+    // The view draws its own copy of the layout, which takes each frame's state.
+    std::optional<layout::Equipment> shown;
+    if (timeline.equipment()) shown.emplace(*timeline.equipment());
+    view.useLayout(shown ? &*shown : nullptr);
+    view.open(timeline.controls().values, {}, width, height);
+    view.setDeferred(true);
+    Image image;
+    int drawn = -1;
+    for (std::size_t f = 0; f < ticks.size(); ++f) {
+        if (ticks[f] != drawn) {
+            timeline.seek(ticks[f]);
+            script::applyValues(view.controls(), timeline.controls().values);
+            if (shown) *shown = *timeline.equipment();
+            view.redraw();
+            view.flush();
+            image = context.read();
+            drawn = ticks[f];
+        }
+        sink(int(f), image);
     }
 }
 

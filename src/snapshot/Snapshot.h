@@ -3,6 +3,7 @@
 #include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "script/Script.h"
+#include "script/Timeline.h"
 #include "snapshot/Image.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane::snapshot {
 
@@ -41,6 +43,18 @@ TickSource scriptTicks(const script::Script& script, layout::Equipment* equipmen
 void renderTicks(const ControlValues& controls, int width, int height, const TickSource& source,
                  const std::function<void(int tick, const Image&)>& sink,
                  const layout::Equipment* equipment = nullptr);
+
+// The ticks that frames at `fps` a second show of the part of a timeline from tick `from` to
+// tick `to`: frame f shows the state at the end of its time, the tick nearest to
+// from + (f + 1) * 20 / fps (halves round up), never beyond `to`. At 20 a second that is each
+// tick from from + 1 to `to`, as a played script's frames are; 10 takes every other tick, and
+// rates above 20 show some ticks on two frames. At least one frame.
+std::vector<int> frameTicks(int from, int to, int fps);
+
+// A script's timeline at these ticks, each frame the state there drawn as the window shows
+// it; each goes to `sink` with its frame number from 0. Frames of one tick are drawn once.
+void renderTimeline(script::Timeline& timeline, const std::vector<int>& ticks, int width,
+                    int height, const std::function<void(int frame, const Image&)>& sink);
 
 // The robot test run from these controls, one frame after each tick of one cycle; each frame
 // goes to `sink` with its tick number 0 to 87.

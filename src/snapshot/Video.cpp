@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -73,14 +74,14 @@ class GifPalette {
     }
 
     // Returns an error text, empty when the filters are ready for RGB frames of this size.
-    std::string open(int width, int height) {
+    std::string open(int width, int height, int fps) {
         graph_ = avfilter_graph_alloc();
         input_ = av_frame_alloc();
         if (!graph_ || !input_) return "out of memory";
         const std::string args = "video_size=" + std::to_string(width) + "x" +
                                  std::to_string(height) +
                                  ":pix_fmt=" + std::to_string(AV_PIX_FMT_RGB24) + ":time_base=1/" +
-                                 std::to_string(kVideoFrameRate) + ":pixel_aspect=1/1";
+                                 std::to_string(fps) + ":pixel_aspect=1/1";
         int result = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in",
                                                   args.c_str(), nullptr, graph_);
         if (result >= 0)
@@ -198,6 +199,7 @@ std::string videoSizeProblem(VideoFormat format, int width, int height) {
 struct VideoWriter::Encoder {
     std::string path;
     VideoFormat format;
+    VideoSettings settings;
     int width, height;           // of the frames given
     int videoWidth, videoHeight; // of the frames stored
     std::optional<OutputFile> file;
@@ -257,8 +259,8 @@ struct VideoWriter::Encoder {
         codec->width = videoWidth;
         codec->height = videoHeight;
         codec->pix_fmt = traits.pixels;
-        codec->time_base = AVRational{1, kVideoFrameRate};
-        codec->framerate = AVRational{kVideoFrameRate, 1};
+        codec->time_base = AVRational{1, settings.fps};
+        codec->framerate = AVRational{settings.fps, 1};
         codec->sample_aspect_ratio = AVRational{1, 1};
         if (traits.pixels == AV_PIX_FMT_YUV420P) {
             // What players assume for sRGB-like pictures: BT.709 in limited range.
@@ -275,10 +277,10 @@ struct VideoWriter::Encoder {
         // but is five times faster (a quarter of the PNG time instead of four times it).
         if (format == VideoFormat::Mp4) {
             av_dict_set(&options, "preset", "veryfast", 0);
-            av_dict_set(&options, "crf", "20", 0);
+            av_dict_set(&options, "crf", std::to_string(videoCrf(format, settings.quality)).c_str(), 0);
         } else if (format == VideoFormat::WebM) {
             codec->bit_rate = 0; // constant quality
-            av_dict_set(&options, "crf", "32", 0);
+            av_dict_set(&options, "crf", std::to_string(videoCrf(format, settings.quality)).c_str(), 0);
             av_dict_set(&options, "deadline", "realtime", 0);
             av_dict_set(&options, "cpu-used", "8", 0);
             av_dict_set(&options, "row-mt", "1", 0);
@@ -329,7 +331,7 @@ struct VideoWriter::Encoder {
         if (!frame || !packet) fail("out of memory");
         if (format == VideoFormat::Gif) {
             // The filters hand over frames of their own; `frame` only holds each in turn.
-            if (const std::string problem = gifPalette.open(videoWidth, videoHeight);
+            if (const std::string problem = gifPalette.open(videoWidth, videoHeight, settings.fps);
                 !problem.empty())
                 fail(problem);
             return;
@@ -427,10 +429,21 @@ struct VideoWriter::Encoder {
     }
 };
 
-VideoWriter::VideoWriter(const std::string& path, int width, int height, std::string_view format)
+int videoCrf(VideoFormat format, int quality) {
+    quality = std::clamp(quality, 1, 100);
+    // Linear over each encoder's useful range; 75 gives the factors measured as the default.
+    if (format == VideoFormat::WebM) return int(std::lround(63 - 0.413 * quality));
+    return int(std::lround(51 - 0.41 * quality));
+}
+
+VideoWriter::VideoWriter(const std::string& path, int width, int height, std::string_view format,
+                         VideoSettings settings)
     : encoder_(std::make_unique<Encoder>()) {
     Encoder& e = *encoder_;
     e.path = path;
+    if (settings.fps < 1 || settings.fps > 1000)
+        e.fail("a video cannot have " + std::to_string(settings.fps) + " frames a second");
+    e.settings = settings;
     e.format = videoFormatOf(path, format);
     if (const std::string problem = videoSizeProblem(e.format, width, height); !problem.empty())
         e.fail(problem);

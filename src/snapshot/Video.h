@@ -1,5 +1,6 @@
 #pragma once
-// Video files of the viewer's frames, encoded with FFmpeg's libraries at a fixed frame rate.
+// Video files of the viewer's frames, encoded with FFmpeg's libraries at a frame rate chosen
+// when the video starts (20 a second, one frame a tick, unless told otherwise).
 // The file's extension chooses the format, unless the caller names one (for "-" or a pipe):
 //   .mp4   H.264 (libx264) in MP4, 4:2:0. H.264 in 4:2:0 needs even sides, so an odd width or
 //          height gets one more column or row that repeats the edge (681x304 becomes 682x304);
@@ -19,9 +20,21 @@
 
 namespace kelvane::snapshot {
 
+enum class VideoFormat { Mp4, WebM, Gif };
+
 inline constexpr int kVideoFrameRate = 20; // the robot test's ticks a second
 
-enum class VideoFormat { Mp4, WebM, Gif };
+// How a video is encoded: its frames a second, and for MP4 and WebM a quality from 1
+// (smallest file) to 100 (best picture), mapped onto the encoder's constant-quality factor:
+// H.264's CRF 51 to 10 (75 gives 20), VP9's 63 to 22 (75 gives 32). A GIF keeps its pixels.
+struct VideoSettings {
+    int fps = kVideoFrameRate;
+    int quality = 75;
+};
+
+// The encoder's constant-quality factor (CRF) for a quality of 1 to 100.
+int videoCrf(VideoFormat format, int quality);
+
 
 // The format `named` (mp4, webm or gif, as --format gives it) or else the one that `path`'s
 // extension names (in any case). Throws Error for any other, and for a name without either.
@@ -37,7 +50,8 @@ class VideoWriter final : public FrameSink {
   public:
     // Throws Error when the format is unknown, its encoder is missing or the file cannot be
     // made.
-    VideoWriter(const std::string& path, int width, int height, std::string_view format = {});
+    VideoWriter(const std::string& path, int width, int height, std::string_view format = {},
+                VideoSettings settings = {});
     ~VideoWriter() override;
 
     // `frame` must have the size given at construction.

@@ -1,9 +1,12 @@
 // kelvane-snapshot: the viewer's picture drawn without a display, written as PNG or as a video.
 #include "layout/Framing.h"
+#include "script/CsvScript.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
+#include "script/Start.h"
+#include "script/Timeline.h"
 #include "script/Transfer.h"
 #include "snapshot/FrameSink.h"
 #include "snapshot/Image.h"
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +62,7 @@ ScriptInput readScript(const std::string& path) {
                     ? script::readText(held, shown, script::kMaxBytes, "script")
                     : script::readFile(path, script::kMaxBytes, "script", script::Pipes::Read);
     if (!text) throw Error(text.error());
-    auto parsed = script::parseScript(text->text, shown);
+    auto parsed = script::parseScriptText(text->text, shown);
     if (!parsed) throw Error(parsed.error());
     return {std::move(parsed).value(), text->regularFile};
 }
@@ -93,63 +97,105 @@ Input load(const Options& options) {
                     : (std::filesystem::path(options.script).parent_path() / in.script->layout)
                           .string();
     }
-    in.controls = options.controls;
-    if (layoutPath.empty()) {
-        if (in.script)
-            if (auto problem = script::prepareScript(*in.script, nullptr, options.script))
-                throw Error(*problem);
-        return in;
+    std::unique_ptr<kelvane::layout::Layout> layout;
+    if (!layoutPath.empty()) {
+        auto loaded = script::loadLayout(layoutPath);
+        if (!loaded) throw Error(loaded.error());
+        layout = std::make_unique<kelvane::layout::Layout>(std::move(loaded).value());
+        for (const script::EquipmentValue& e : options.equipment)
+            if (auto problem = script::equipmentProblem(e.key, layout.get())) throw Error(*problem);
     }
-    auto layout = script::loadLayout(layoutPath);
-    if (!layout) throw Error(layout.error());
-    in.equipment =
-        std::make_unique<kelvane::layout::Equipment>(layout.value());
     if (in.script)
-        if (auto problem =
-                script::prepareScript(*in.script, &in.equipment->layout(), options.script))
+        if (auto problem = script::prepareScript(*in.script, layout.get(), options.script))
             throw Error(*problem);
-    // The settings given win over the layout's start; the camera frames it with their tilt
-    // and turn.
-    kelvane::ControlSet panel;
-    kelvane::applySettings(panel, options.settings);
-    kelvane::layout::startLayout(*in.equipment, panel, options.width, options.height);
-    kelvane::applySettings(panel, options.settings);
-    for (const script::EquipmentValue& e : options.equipment) {
-        if (auto problem = script::equipmentProblem(e.key, &in.equipment->layout()))
-            throw Error(*problem);
-        script::applyEquipment(e, panel, *in.equipment);
-    }
-    in.controls = panel.values;
+    // Where a script starts in the window too: the start values, the layout's start framed
+    // for the picture's size, then the settings given.
+    script::ScriptStart start = script::scriptStart(layout.get(), options.width, options.height,
+                                                    options.settings, options.equipment);
+    in.controls = start.controls.values;
+    if (start.equipment)
+        in.equipment = std::make_unique<kelvane::layout::Equipment>(std::move(*start.equipment));
     return in;
 }
 
-// The robot test's cycle, or one pass of a script, into PNG files or a video, with a progress
-// bar on a terminal. The output is opened first, so one that cannot be written fails before any
-// drawing, and it changes only once every frame is written. No output may be the script.
-void exportTicks(const Options& options, Input& in) {
-    TickSource source = robotTestTicks();
-    if (in.script) source = scriptTicks(*in.script, in.equipment.get());
+// The part of a script's timeline that --from and --to choose, as ticks.
+std::pair<int, int> exportedSpan(const Options& options, int length) {
+    namespace script = kelvane::script;
+    const auto tickOf = [](double seconds) {
+        return int(script::tickBoundary(seconds * script::kTicksPerSecond));
+    };
+    const int from = options.from ? tickOf(*options.from) : 0;
+    const int to = options.to ? tickOf(*options.to) : length;
+    const std::string end = secondsText(double(length) / script::kTicksPerSecond);
+    if (from >= length)
+        throw Error("--from " + secondsText(*options.from) +
+                    " is not before the end of the script at " + end + " s");
+    if (to > length)
+        throw Error("--to " + secondsText(*options.to) + " is beyond the end of the script at " +
+                    end + " s");
+    if (to <= from)
+        throw Error("--from and --to give no time of the script: both are at the tick of " +
+                    secondsText(double(from) / script::kTicksPerSecond) + " s");
+    return {from, to};
+}
+
+// The frames to export and how they are drawn: the robot test's cycle, or a script's timeline
+// (one pass of a looping script), each frame the tick nearest its time at the frame rate.
+struct FramePlan {
+    std::vector<int> ticks; // of each frame, counted from 1 for the robot test
+    std::function<void(const std::function<void(int frame, const Image&)>&)> draw;
+};
+
+FramePlan planFrames(const Options& options, Input& in) {
+    if (in.script) {
+        auto timeline = std::make_shared<kelvane::script::Timeline>(
+            *in.script, kelvane::ControlSet(in.controls),
+            in.equipment ? std::optional(*in.equipment) : std::nullopt);
+        const auto [from, to] = exportedSpan(options, timeline->length());
+        FramePlan plan{frameTicks(from, to, options.fps), {}};
+        plan.draw = [&options, timeline, ticks = plan.ticks](const auto& sink) {
+            renderTimeline(*timeline, ticks, options.width, options.height, sink);
+        };
+        return plan;
+    }
+    FramePlan plan{frameTicks(0, kSequenceFrames, options.fps), {}};
+    plan.draw = [&options, &in, ticks = plan.ticks](const auto& sink) {
+        // Played tick by tick; each tick's frame goes out as often as frames show it.
+        std::size_t next = 0;
+        renderTicks(in.controls, options.width, options.height, robotTestTicks(),
+                    [&](int tick, const Image& image) {
+                        while (next < ticks.size() && ticks[next] == tick + 1)
+                            sink(int(next++), image);
+                    });
+    };
+    return plan;
+}
+
+// Frames into PNG files or a video, with a progress bar on a terminal. The output is opened
+// first, so one that cannot be written fails before any drawing, and it changes only once
+// every frame is written. No output may be the script.
+void exportFrames(const Options& options, Input& in) {
+    const FramePlan plan = planFrames(options, in);
+    const int frames = int(plan.ticks.size());
     const std::optional<std::pair<dev_t, ino_t>>& input = in.scriptFile;
     std::unique_ptr<FrameSink> sink;
     if (!options.video.empty()) {
         if (input && outputIs(options.video, input->first, input->second))
             refuseOverwriting(options.video, options.script);
         sink = std::make_unique<VideoWriter>(options.video, options.width, options.height,
-                                             options.format);
+                                             options.format,
+                                             VideoSettings{options.fps, options.quality});
     } else {
-        auto frames = std::make_unique<PngSequenceWriter>(options.sequenceDir, source.ticks);
-        if (input && frames->folder().holds(input->first, input->second))
+        auto files = std::make_unique<PngSequenceWriter>(options.sequenceDir, frames);
+        if (input && files->folder().holds(input->first, input->second))
             refuseOverwriting(options.sequenceDir, options.script);
-        sink = std::move(frames);
+        sink = std::move(files);
     }
-    Progress progress(stderr, progressWanted(options.quiet), source.ticks);
-    renderTicks(
-        in.controls, options.width, options.height, source,
-        [&](int tick, const Image& image) {
-            sink->write(image);
-            progress.update(tick + 1);
-        },
-        in.equipment.get());
+    Progress progress(stderr, progressWanted(options.quiet), frames);
+    plan.draw([&](int frame, const Image& image) {
+        sink->write(image);
+        progress.update(frame + 1);
+    });
     sink->finish();
     progress.finish();
 }
@@ -173,7 +219,7 @@ int main(int argc, char* argv[]) {
             return 3;
         }
         if (!options.sequenceDir.empty() || !options.video.empty()) {
-            exportTicks(options, in);
+            exportFrames(options, in);
         } else {
             OutputFile out(options.output);
             out.commit(encodePng(renderFrame(in.controls, options.width, options.height, nullptr,

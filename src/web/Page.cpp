@@ -4,7 +4,8 @@
 
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
-#include "script/PoseText.h"
+#include "script/PoseStep.h"
+#include "script/Start.h"
 #include "script/ScriptParser.h"
 #include "script/Transfer.h"
 #include "state/ControlCodec.h"
@@ -319,16 +320,11 @@ std::string Page::play() {
             prepared, equipment_ ? &equipment_->layout() : nullptr, scriptName_))
         return *problem;
     // The start every front end plays a script from: the start values, then the layout's
-    // start (which frames the camera for this view), then the script's own settings, which
-    // the timeline applies at its tick 0.
-    ControlSet start;
-    std::optional<layout::Equipment> equipment;
-    if (equipment_) {
-        equipment.emplace(equipment_->layout());
-        layout::startLayout(*equipment, start, std::max(1, width_), std::max(1, height_));
-        start.setChecked(CheckBox::RBT_MultiDraw, false);
-    }
-    timeline_.emplace(std::move(prepared), start, std::move(equipment));
+    // start (which frames the camera for this view); the timeline applies the script's own
+    // settings at its tick 0.
+    script::ScriptStart start = script::scriptStart(
+        equipment_ ? &equipment_->layout() : nullptr, std::max(1, width_), std::max(1, height_));
+    timeline_.emplace(std::move(prepared), start.controls, std::move(start.equipment));
     test_.On = false;
     shown_ = view_.controls().values; // every control the timeline's start differs in
     clock_ = 0;

@@ -4,6 +4,7 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptPlayer.h"
 #include "support/Fuzz.h"
+#include "support/ScriptText.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,6 @@ TEST(ScriptFuzz, MutatedScriptsGiveALocatedErrorOrAValidScript) {
                                       error = parsed.error();
                                       return;
                                   }
-                                  const Script& script = parsed.value();
-                                  ASSERT_FALSE(script.steps.empty());
-                                  ASSERT_LE(script.ticks(), kMaxTicks);
-                                  // A valid script plays: a few hundred ticks at most, so looping
-                                  // ones end too.
-                                  ScriptPlayer player(script);
-                                  ControlSet panel;
-                                  player.start(panel);
-                                  for (int t = 0; t < 300 && player.tick(panel); ++t) {
-                                  }
+                                  kelvane::test::checkPlays(parsed.value());
                               });
 }

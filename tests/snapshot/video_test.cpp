@@ -359,3 +359,35 @@ TEST(ProgressBar, FitsANarrowTerminal) {
     }
     EXPECT_EQ(Progress::line(44, 88, 11, 50), "[##########..........] 44/88 frames  elapsed 0:11");
 }
+
+TEST_F(VideoFile, RateAndQualityAsAsked) {
+    const std::vector<Image> frames(cycleFrames().begin(), cycleFrames().begin() + 12);
+    // The quality's scale meets the encoders' factors at its ends and its default.
+    EXPECT_EQ(videoCrf(VideoFormat::Mp4, 75), 20);
+    EXPECT_EQ(videoCrf(VideoFormat::WebM, 75), 32);
+    EXPECT_EQ(videoCrf(VideoFormat::Mp4, 100), 10);
+    EXPECT_EQ(videoCrf(VideoFormat::WebM, 1), 63);
+    for (const char* name : {"rate.mp4", "rate.webm", "rate.gif"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uintmax_t> bytes;
+        std::vector<double> quality;
+        for (int q : {10, 95}) {
+            const std::string path = (dir / name).string();
+            VideoWriter writer(path, 681, 304, {}, VideoSettings{10, q});
+            for (const Image& f : frames)
+                writer.write(f);
+            writer.finish();
+            const Decoded d = decodeVideo(path, 5);
+            EXPECT_EQ(d.frames, 12);
+            EXPECT_EQ(d.frameRate.num, 10 * d.frameRate.den);
+            ASSERT_EQ(d.startSeconds.size(), 12u);
+            EXPECT_NEAR(d.startSeconds[11] - d.startSeconds[0], 1.1, 1e-3);
+            bytes.push_back(fs::file_size(path));
+            quality.push_back(psnr(cropped(d.picked, 681, 304), frames[5]));
+            fs::remove(path);
+        }
+        if (std::string(name) == "rate.gif") continue; // a GIF keeps its pixels either way
+        EXPECT_LT(bytes[0], bytes[1]);
+        EXPECT_LT(quality[0] + 2, quality[1]) << quality[0] << " dB against " << quality[1];
+    }
+}

@@ -152,13 +152,13 @@ class Watchdog {
 
 // Feeds 10,000 mutated inputs (the same on every run for one `seed`) to `read(input, error)`,
 // which sets `error` to the reader's message or checks the valid result itself. Every error
-// must be located as "f.yaml:LINE:COLUMN: ..."; both outcomes must be common. Stops at the
+// must be located as "f.yaml:LINE:COLUMN: ..." (or f.csv); both outcomes must be common. Stops at the
 // first failure, naming the input.
 template <typename Read>
 void fuzzReader(const char* what, const std::vector<std::string>& seeds,
                 const std::vector<std::string>& tokens, unsigned seed, Read&& read) {
     std::mt19937 rng(seed);
-    const std::regex located(R"(^f\.yaml:[0-9]+:[0-9]+: [^\n]+)");
+    const std::regex located(R"(^f\.(yaml|csv):[0-9]+:[0-9]+: [^\n]+)");
     constexpr int kInputs = 10000;
     int valid = 0, errors = 0;
     Watchdog watchdog(std::chrono::seconds(20));

@@ -1,0 +1,126 @@
+// A script starts from the same state in the window as in the snapshot tool, whatever the
+// window showed before: its first frame is the tool's, pixel for pixel.
+#include "gui/GuiSupport.h"
+#include "gui/Warnings.h"
+#include "support/PixelCompare.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+using namespace kelvane;
+using namespace kelvane::test;
+
+#ifdef KELVANE_SNAPSHOT_EXE
+
+namespace {
+
+// The tool's first frame of a script, at the window's start view size.
+QImage toolFirstFrame(const QString& script, const QString& layout, const QString& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QStringList args = {QStringLiteral("--script"), script, QStringLiteral("--to"),
+                        QStringLiteral("0.05"), QStringLiteral("--sequence"), dir};
+    if (!layout.isEmpty()) args << QStringLiteral("--layout") << layout;
+    p.start(QStringLiteral(KELVANE_SNAPSHOT_EXE), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "kelvane-snapshot failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QImage(dir + QStringLiteral("/frame-00.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+int differing(const QImage& a, const QImage& b) {
+    auto pixel = [](const QImage& img) {
+        return [&img](int x, int y, int out[3]) {
+            const QRgb p = img.pixel(x, y);
+            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p);
+        };
+    };
+    return comparePixels(a.width(), a.height(), b.width(), b.height(), pixel(a), pixel(b))
+        .changed;
+}
+
+} // namespace
+
+TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
+    const QString examples = QStringLiteral(KELVANE_EXAMPLES_DIR);
+    const struct {
+        const char* what;
+        QString script;
+        bool layout; // a layout of two robots is open, and the script names none
+        std::function<void(TForm1&, const QString& layout)> before; // what the user did
+    } cases[] = {
+        {"after the grid of dual-arm robots and a turned view",
+         examples + QStringLiteral("/pick-and-place.yaml"),
+         false,
+         [](TForm1& form, const QString&) {
+             form.checkBox(CheckBox::RBT_MultiDraw)->setChecked(true);
+             form.checkBox(CheckBox::RBT_DualArm)->setChecked(true);
+             form.controls().setPosition(TrackBar::Z_Angle, 700);
+             form.controls().setPosition(TrackBar::RBT_R1Axis, 80);
+         }},
+        {"after another robot was picked and moved on a layout",
+         QStringLiteral("reach.yaml"),
+         true,
+         [](TForm1& form, const QString& layout) {
+             ASSERT_TRUE(form.openLayout(layout));
+             form.robotList()->setCurrentIndex(1);
+             form.controls().setPosition(TrackBar::RBT_R1Axis, 90);
+             form.controls().setPosition(TrackBar::RBT_TAxis, 900);
+             form.controls().setPosition(TrackBar::Zoom, 30);
+         }},
+    };
+    qtWarnings().clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QString script = c.script, layout;
+        if (c.layout) {
+            layout = dir.filePath(QStringLiteral("two.yaml"));
+            QFile l(layout);
+            ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+            l.write("robots:\n  - {name: A, model: single-scara, at: [-1, 0]}\n"
+                    "  - {name: B, model: frog-leg, at: [1, 0], axes: {T: 90}}\n");
+            // A script for whatever layout is open: it names none.
+            script = dir.filePath(c.script);
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("steps:\n  - move: {A.R1: 0.5, B.T: 45}\n    seconds: 0.5\n");
+        }
+        const QImage tool = toolFirstFrame(script, layout, dir.filePath(QStringLiteral("frames")));
+        TForm1 form;
+        form.messageBox = [](const QString& m, QWidget*) { ADD_FAILURE() << qPrintable(m); };
+        ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+        ASSERT_TRUE(showAndSettle(form));
+        c.before(form, layout);
+        ASSERT_TRUE(form.playScript(script));
+        form.scriptTimer().stop(); // the ticks come from here
+        form.Tim_ScriptTimer();
+        form.DrawScene();
+        const QImage window = grabView(form);
+        form.stopScript();
+        form.close();
+        ASSERT_EQ(tool.size(), window.size());
+        const int changed = differing(tool, window);
+        std::printf("script's first frame, window against tool, %s: %d pixels differ\n", c.what,
+                    changed);
+        EXPECT_EQ(changed, 0);
+        if (changed) window.save(QStringLiteral("script-start.window.png"));
+    }
+    EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
+}
+
+#endif
