@@ -768,7 +768,7 @@ class PageInTheBrowser(BrowserSession):
         self.click("Chk_ShowDetail")
         self.assertFalse(self.js("document.querySelector('[aria-label=\"Color Set\"]').hidden"))
 
-        # A script naming its layout beside the page plays on it, tick by tick.
+        # A script naming its layout beside the page plays on it.
         with open(os.path.join(ROOT, "share", "examples", "front-end-transfer.yaml"),
                   encoding="utf-8") as f:
             self.drop("front-end-transfer.yaml", f.read())
