@@ -178,8 +178,11 @@ class DevTools:
         """Waits until a JavaScript expression is true in the page; False on timeout."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except RuntimeError:
+                pass  # a page still loading may not have what the expression reads yet
             time.sleep(0.05)
         return False
 
