@@ -63,14 +63,15 @@ class CsvReader {
             throw problemAt(text_, text_.find('\0'), "a NUL byte: this is not a text file");
         bool header = false;
         const std::size_t bom = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-        for (std::size_t start = bom; start < text_.size();) {
+        int line = 1; // counted on the way: locating each row afresh would read the text again
+        for (std::size_t start = bom; start < text_.size(); ++line) {
             std::size_t end = text_.find('\n', start);
             if (end == std::string_view::npos) end = text_.size();
             const std::vector<Cell> cells = splitRow(text_, start, end);
             const bool blank = cells.size() == 1 && cells[0].text.empty();
             if (!blank && !cells[0].text.starts_with('#')) {
                 if (header)
-                    row(cells, start);
+                    row(cells, start, line);
                 else
                     readHeader(cells);
                 header = true;
@@ -92,6 +93,9 @@ class CsvReader {
             throw problemAt(text_, cells[kMaxCsvColumns + 1].offset,
                             "too many columns: at most " + std::to_string(kMaxCsvColumns) +
                                 " besides time");
+        if (std::none_of(cells.begin(), cells.end(), [](const Cell& c) { return c.text == "time"; }))
+            throw problemAt(text_, cells[0].offset,
+                            "no time column: expected a column named 'time' in seconds");
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::string name(cells[i].text);
             for (std::size_t j = 0; j < i; ++j)
@@ -104,9 +108,6 @@ class CsvReader {
             columns_.push_back(column(name, cells[i].offset));
             columnAt_.push_back(int(i));
         }
-        if (timeColumn_ < 0)
-            throw problemAt(text_, cells[0].offset,
-                            "no time column: expected a column named 'time' in seconds");
         if (columns_.empty())
             throw problemAt(text_, cells[0].offset,
                             "no axes: expected columns named ROBOT.AXIS or after a track bar");
@@ -152,7 +153,7 @@ class CsvReader {
         return c;
     }
 
-    void row(const std::vector<Cell>& cells, std::size_t start) {
+    void row(const std::vector<Cell>& cells, std::size_t start, int line) {
         if (cells.size() != width_)
             throw problemAt(text_, start,
                             "expected " + std::to_string(width_) + " values as the header names, got " +
@@ -169,7 +170,7 @@ class CsvReader {
                             "time " + quoted(t.text) + " does not come after the row before's; "
                                 "the times must rise from row to row");
         times_.push_back(*time);
-        lines_.push_back(problemAt(text_, start, {}).line);
+        lines_.push_back(line);
         for (std::size_t c = 0; c < columns_.size(); ++c)
             values_.push_back(value(columns_[c], cells[std::size_t(columnAt_[c])]));
     }

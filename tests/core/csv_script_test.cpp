@@ -113,7 +113,7 @@ TEST(CsvScript, MistakesAreLocated) {
         {"time,TM.R1\n3600.1,0\n", "log.csv:2:1: wrong time '3600.1'"},
         {"time,TM.R1\n0,1.5\n", "log.csv:2:3: value 1.5 out of range for TM.R1: expected "
                                 "-1.00 to 1.00"},
-        {"time,TM.R1\n0,one\n", "log.csv:2:3: wrong value 'one' for TM.R1"},
+        {"time,TM.R1\n0,one\n", "log.csv:2:3: wrong type for TM.R1: expected a number"},
         {"time,TM.T\n0,nan\n", "log.csv:2:3: wrong value for TM.T: expected an angle"},
         {std::string("time,TM.R1\n0\0,0\n", 16), "log.csv:2:2: a NUL byte"},
     };
@@ -128,10 +128,11 @@ TEST(CsvScriptFuzz, MutatedLogsGiveALocatedErrorOrAValidScript) {
     const std::vector<std::string> seeds = {
         "time,Tkb_RBT_R1Axis,TM.T\n0,0,-90\n0.3,0.6,45\n1.0,-0.8,400\n",
         "# log\nTkb_Zoom , time\n1.5,0.1\n\n2.5,0.25\r\n",
+        "time,TM.R1,TM.Z\n0,0.1,0.01\n0.5,0.2,0.02\n1,0.3,0.03\n2,0.4,0.04\n",
     };
     const std::vector<std::string> tokens = {
         ",", "\n", "\r\n", " ", "#", "time", "TM.R1", "TM.T", "Tkb_RBT_XAxis", "Chk_Light1",
-        "-", ".", "0", "1e308", "3600", "nan", ".inf", "\xEF\xBB\xBF", std::string(1, '\0')};
+        "-", ".", "0", "0.25", "1", "1e308", "3600", "nan", ".inf", "\xEF\xBB\xBF", std::string(1, '\0')};
     kelvane::test::fuzzReader("CSV logs", seeds, tokens, 20241216,
                               [](const std::string& input, std::string& error) {
                                   auto parsed = parseCsvScript(input, "f.csv");

@@ -56,6 +56,14 @@ int differing(const QImage& a, const QImage& b) {
 
 TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
     const QString examples = QStringLiteral(KELVANE_EXAMPLES_DIR);
+    // The second robot picked in the list and moved, and the view zoomed.
+    const auto pickedAndMoved = [](TForm1& form, const QString& layout) {
+        ASSERT_TRUE(form.openLayout(layout));
+        form.robotList()->setCurrentIndex(1);
+        form.controls().setPosition(TrackBar::RBT_R1Axis, 90);
+        form.controls().setPosition(TrackBar::RBT_TAxis, 900);
+        form.controls().setPosition(TrackBar::Zoom, 30);
+    };
     const struct {
         const char* what;
         QString script;
@@ -74,13 +82,11 @@ TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
         {"after another robot was picked and moved on a layout",
          QStringLiteral("reach.yaml"),
          true,
-         [](TForm1& form, const QString& layout) {
-             ASSERT_TRUE(form.openLayout(layout));
-             form.robotList()->setCurrentIndex(1);
-             form.controls().setPosition(TrackBar::RBT_R1Axis, 90);
-             form.controls().setPosition(TrackBar::RBT_TAxis, 900);
-             form.controls().setPosition(TrackBar::Zoom, 30);
-         }},
+         pickedAndMoved},
+        {"a trajectory log, after another robot was picked",
+         QStringLiteral("reach.csv"),
+         true,
+         pickedAndMoved},
     };
     qtWarnings().clear();
     for (const auto& c : cases) {
@@ -98,7 +104,9 @@ TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
             script = dir.filePath(c.script);
             QFile f(script);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("steps:\n  - move: {A.R1: 0.5, B.T: 45}\n    seconds: 0.5\n");
+            f.write(c.script.endsWith(QStringLiteral(".csv"))
+                        ? "time,A.R1,B.T\n0,0.1,90\n0.5,0.5,45\n"
+                        : "steps:\n  - move: {A.R1: 0.5, B.T: 45}\n    seconds: 0.5\n");
         }
         const QImage tool = toolFirstFrame(script, layout, dir.filePath(QStringLiteral("frames")));
         TForm1 form;

@@ -4,6 +4,7 @@
 #include "ToolRunner.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
+#include "script/Transfer.h"
 #include "script/Start.h"
 #include "script/Timeline.h"
 #include "snapshot/Snapshot.h"
@@ -89,7 +90,7 @@ TEST(TimelineFrames, EqualTheFramesOfPlaying) {
                                      const int tick = ticks[std::size_t(frame)];
                                      SCOPED_TRACE(tick);
                                      EXPECT_EQ(compareImages(image, frames[std::size_t(tick - 1)])
-                                                   .differing,
+                                                   .changed,
                                                0);
                                  });
     }
