@@ -15,9 +15,9 @@ std::string poseStep(const PanelControls& panel, const layout::Equipment* equipm
         const TrackBar bar = layout::axisBar(k);
         shown[bar] = robot >= 0 ? layout::axisField(axes, bar) : panel.position(bar);
         if (k > 0) step += ", ";
-        step += robot >= 0 ? equipment->layout().robots[std::size_t(robot)].name + "." +
-                                 kAxisNames[k]
-                           : controlName(bar);
+        step += robot >= 0
+                    ? equipment->layout().robots[std::size_t(robot)].name + "." + kAxisNames[k]
+                    : controlName(bar);
         step += ": " + printValue(bar, shown, Notation::Script);
     }
     return step + "}";
