@@ -1,5 +1,6 @@
 #include "web/Json.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace kelvane::web {
@@ -20,6 +21,13 @@ std::string jsonString(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+Json& Json::value(double x) {
+    if (!std::isfinite(x)) return item("null"); // JSON has no NaN or infinity
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return item(text);
 }
 
 Json& Json::key(std::string_view name) {

@@ -17,6 +17,7 @@ class Json {
     Json& value(const char* text) { return text ? value(std::string_view(text)) : item("null"); }
     Json& value(const std::string& text) { return value(std::string_view(text)); }
     Json& value(int n) { return item(std::to_string(n)); }
+    Json& value(double x);
     Json& value(bool b) { return item(b ? "true" : "false"); }
     Json& point(int x, int y) { return numbers({x, y}); }
     Json& numbers(std::initializer_list<int> list);

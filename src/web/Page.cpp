@@ -4,6 +4,8 @@
 
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
+#include "script/PoseStep.h"
+#include "script/Start.h"
 #include "script/ScriptParser.h"
 #include "script/Transfer.h"
 #include "state/ControlCodec.h"
@@ -98,6 +100,13 @@ const char* axisName(int axis) {
     return names[axis];
 }
 
+// Seconds on the timeline, as the page shows them and a link holds them: 3.25.
+std::string timeText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
+}
+
 bool isRobotControl(const std::string& pair) {
     for (int k = 0; k < 5; ++k)
         if (pair.starts_with(std::string(controlInfo(layout::axisBar(k)).name) + "=")) return true;
@@ -122,6 +131,7 @@ std::string controlTableJson() {
     Json j;
     j.open('{');
     j.field("tickMs", robot_test::kIntervalMs);
+    j.field("ticksPerSecond", script::kTicksPerSecond);
     j.field("textField", textFieldInfo().name);
     // The "Back Color:" caption of the top strip belongs to this swatch.
     j.field("backSwatch", controlInfo(Swatch::Color_Back).name);
@@ -262,6 +272,7 @@ std::string Page::openLayout(std::string_view text, const std::string& name) {
     auto parsed = script::parseLayout(text, name);
     if (!parsed) return parsed.error();
     playing_ = false;
+    timeline_.reset(); // it plays on the equipment it was made for
     test_.On = false;
     equipment_ = std::make_unique<layout::Equipment>(std::move(parsed).value());
     layoutName_ = name;
@@ -295,8 +306,6 @@ std::string Page::readScript(std::string_view text, const std::string& name) {
                " KiB";
     auto parsed = script::parseScript(text, name);
     if (!parsed) return parsed.error();
-    playing_ = false;
-    script_.reset();
     loaded_.emplace(std::move(parsed).value());
     scriptName_ = name;
     return {};
@@ -310,12 +319,92 @@ std::string Page::play() {
     if (auto problem = script::prepareScript(
             prepared, equipment_ ? &equipment_->layout() : nullptr, scriptName_))
         return *problem;
-    script_.emplace(std::move(prepared));
+    // The start every front end plays a script from: the start values, then the layout's
+    // start (which frames the camera for this view); the timeline applies the script's own
+    // settings at its tick 0.
+    script::ScriptStart start = script::scriptStart(
+        equipment_ ? &equipment_->layout() : nullptr, std::max(1, width_), std::max(1, height_));
+    timeline_.emplace(std::move(prepared), start.controls, std::move(start.equipment));
     test_.On = false;
-    script_->start(view_.controls(), equipment_.get());
-    playing_ = !script_->finished();
-    drawIfArmed();
+    shown_ = view_.controls().values; // every control the timeline's start differs in
+    clock_ = 0;
+    showTimeline();
+    playing_ = timeline_->length() > 0;
     return {};
+}
+
+void Page::showTimeline() {
+    const ControlSet& now = timeline_->controls();
+    ControlSet& controls = view_.controls();
+    asOneFrame([&] {
+        for (const std::string& pair : settingTexts(now.values, &shown_))
+            if (auto parsed = parseSetting(pair)) applySetting(controls, parsed.value());
+        shown_ = now.values;
+        const layout::Equipment* equipment = timeline_->equipment();
+        if (!equipment || !equipment_) return;
+        // The timeline's robots as they stand, with the robot the user shows on the bars.
+        const int shown = equipment_->selected();
+        for (int k = 0; k < 5; ++k)
+            controls.setPosition(layout::axisBar(k), now.position(layout::axisBar(k)));
+        for (const CheckBox c : {CheckBox::RBT_R1_Wafer, CheckBox::RBT_R2_Wafer})
+            controls.setChecked(c, now.checked(c));
+        *equipment_ = *equipment;
+        if (shown >= 0 && shown != equipment_->selected()) equipment_->select(shown, controls);
+    });
+    if (equipment_) drawnRevision_ = equipment_->revision();
+}
+
+void Page::seek(int tick) {
+    if (!timeline_) return;
+    playing_ = false;
+    timeline_->seek(tick);
+    showTimeline();
+}
+
+void Page::step(int ticks) {
+    if (timeline_) seek(timeline_->at() + ticks);
+}
+
+void Page::playPause() {
+    if (!timeline_) return;
+    if (playing_) {
+        playing_ = false;
+        return;
+    }
+    test_.On = false;
+    if (timeline_->at() == timeline_->length() && !timeline_->loops()) seek(0);
+    clock_ = 0;
+    playing_ = timeline_->length() > 0;
+}
+
+void Page::setSpeed(double speed) {
+    if (std::isfinite(speed)) speed_ = std::clamp(speed, 0.25, 4.0);
+}
+
+void Page::elapse(double ms) {
+    if (!playing_ || !timeline_ || !std::isfinite(ms) || ms <= 0) return;
+    // A tab put away for a while comes back where it left, not a long way on.
+    constexpr double kMostMs = 1000;
+    constexpr double kTickMs = 1000.0 / script::kTicksPerSecond;
+    clock_ += std::min(ms, kMostMs) * speed_;
+    const int ticks = static_cast<int>(clock_ / kTickMs);
+    if (ticks == 0) return;
+    clock_ -= ticks * kTickMs;
+    const int length = timeline_->length();
+    int target = timeline_->at() + ticks;
+    if (timeline_->loops()) {
+        // Past the end a looping script starts again at tick 0, one tick after its last.
+        target %= length + 1;
+    } else if (target >= length) {
+        target = length;
+        playing_ = false;
+    }
+    timeline_->seek(target);
+    showTimeline();
+}
+
+std::string Page::poseStep() const {
+    return script::poseStep(view_.controls(), equipment_.get());
 }
 
 void Page::drawIfArmed() {
@@ -363,11 +452,6 @@ void Page::testButton() {
 }
 
 void Page::tick() {
-    if (playing_) {
-        playing_ = script_->tick(view_.controls(), equipment_.get()) && !script_->finished();
-        drawIfArmed();
-        return;
-    }
     if (!test_.On) return;
     robot_test::Tick(test_, view_.state(), view_.controls());
     drawIfArmed();
@@ -437,6 +521,15 @@ std::string Page::stateJson() const {
     j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);
     j.field("playing", playing_);
+    if (timeline_) {
+        const script::Timeline& t = *timeline_;
+        j.key("timeline").open('{').field("tick", t.at()).field("length", t.length());
+        j.field("time", timeText(t.seconds()) + " / " + timeText(t.totalSeconds()) + " s");
+        j.field("script", scriptName_).field("line", t.line()).field("loops", t.loops());
+        j.field("speed", speed_).field("failure", t.failure()).close('}');
+    } else {
+        j.key("timeline").value(static_cast<const char*>(nullptr));
+    }
     if (equipment_) {
         j.key("layout").open('{').field("name", layoutName_);
         j.field("title", equipment_->layout().title).key("robots").open('[');
@@ -464,7 +557,14 @@ std::vector<std::string> Page::link() const {
     const ControlValues& v = controls.values;
     if (!equipment_) {
         const ControlValues start = ControlValues::defaults();
-        return settingTexts(v, &start);
+        std::vector<std::string> pairs;
+        for (std::string& pair : settingTexts(v, &start))
+            if (!timeline_ || !isRobotControl(pair)) pairs.push_back(std::move(pair));
+        if (timeline_) {
+            pairs.push_back("script=" + scriptName_);
+            pairs.push_back("t=" + timeText(timeline_->seconds()));
+        }
+        return pairs;
     }
     const layout::Layout& l = equipment_->layout();
     std::vector<std::string> pairs = {"layout=" + layoutName_};
@@ -477,6 +577,12 @@ std::vector<std::string> Page::link() const {
     }
     if (equipment_->selected() > 0)
         pairs.push_back("robot=" + l.robots[std::size_t(equipment_->selected())].name);
+    if (timeline_) {
+        // The robots and wafers stand where the script has them at that time.
+        pairs.push_back("script=" + scriptName_);
+        pairs.push_back("t=" + timeText(timeline_->seconds()));
+        return pairs;
+    }
     for (std::size_t i = 0; i < l.robots.size(); ++i) {
         const layout::Axes now = equipment_->axes(static_cast<int>(i), controls);
         const layout::Axes& was = l.robots[i].axes;

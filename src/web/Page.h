@@ -8,6 +8,7 @@
 #include "render/GlApi.h"
 #include "render/HeadlessView.h"
 #include "script/ScriptPlayer.h"
+#include "script/Timeline.h"
 #include "state/ControlSet.h"
 #include "state/Mouse.h"
 #include "state/RobotTest.h"
@@ -48,10 +49,28 @@ class Page {
     // it names, if any, is for the page to fetch and open before play().
     std::string readScript(std::string_view text, const std::string& name);
     std::string scriptLayout() const { return loaded_ ? loaded_->layout : ""; }
-    // Plays the script read last on the view's layout (or on the built-in row); empty, or why
-    // it cannot play there. Each tick() then plays one step's tick.
+    // Loads the script read last as a timeline on the view's layout (or on the built-in row)
+    // and plays it from its start: the start values, then the layout's start, then the
+    // script's settings, as the snapshot tool starts it. Empty, or why it cannot play there.
     std::string play();
     bool playing() const { return playing_; }
+
+    // The loaded script's timeline: the view shows its present tick.
+    const script::Timeline* timeline() const { return timeline_ ? &*timeline_ : nullptr; }
+    // Shows `tick` (held within the timeline), paused.
+    void seek(int tick);
+    // `ticks` on (or back, when negative) from the present tick, paused.
+    void step(int ticks);
+    // Play or pause; playing from the end of a script that does not loop starts it again.
+    void playPause();
+    // Playback speed, held within 0.25 to 4.
+    void setSpeed(double speed);
+    double speed() const { return speed_; }
+    // `ms` of wall-clock time passed while playing: the script's clock goes on by that times
+    // the speed, and the view shows the tick reached, once, however many ticks that skips.
+    void elapse(double ms);
+    // The selected robot's pose as a script step, `move: {...}`.
+    std::string poseStep() const;
 
     // One control set by NAME=VALUE, as a user's change of it; empty, or why it was ignored.
     std::string set(std::string_view pair);
@@ -62,8 +81,8 @@ class Page {
     // After the GL context was lost and given back: its state set up again, the view drawn.
     void restore();
 
-    // "RBT Test Start" / "RBT Test Stop" (which also stops a script), and one tick of the
-    // timer of either.
+    // "RBT Test Start" / "RBT Test Stop" (which also pauses a script), and one tick of the
+    // robot test's timer.
     void testButton();
     void tick();
 
@@ -109,7 +128,14 @@ class Page {
     ControlValues layoutStart_; // the panel as the layout opens it
     unsigned drawnRevision_ = 0;
     std::optional<script::Script> loaded_; // as read; expanded for the layout on each play
-    std::optional<script::ScriptPlayer> script_;
+    // Shows the timeline's present tick: its equipment, and each control it changed since the
+    // tick shown last, so that what a user set that the script does not touch stays.
+    void showTimeline();
+
+    std::optional<script::Timeline> timeline_;
+    ControlValues shown_; // the timeline's controls as last shown
+    double speed_ = 1.0;
+    double clock_ = 0; // wall-clock milliseconds (times the speed) not yet a whole tick
     std::string scriptName_;
     bool playing_ = false;
     bool opened_ = false;

@@ -141,6 +141,33 @@ EMSCRIPTEN_KEEPALIVE const char* kelvane_play() {
     return g_module ? hand(g_module->page.play()) : "";
 }
 
+// The loaded script's timeline: show a tick (paused), step by some ticks (paused), play or
+// pause, set the speed, and let wall-clock milliseconds pass while playing.
+EMSCRIPTEN_KEEPALIVE void kelvane_seek(int tick) {
+    if (g_module) g_module->page.seek(tick);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_step(int ticks) {
+    if (g_module) g_module->page.step(ticks);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_play_pause() {
+    if (g_module) g_module->page.playPause();
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_speed(double speed) {
+    if (g_module) g_module->page.setSpeed(speed);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvane_elapse(double ms) {
+    if (g_module) g_module->page.elapse(ms);
+}
+
+// The selected robot's pose as a script step, `move: {...}`.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_pose() {
+    return g_module ? hand(g_module->page.poseStep()) : "";
+}
+
 // The view again after the WebGL context was lost and given back.
 EMSCRIPTEN_KEEPALIVE void kelvane_context_restored() {
     if (!g_module) return;

@@ -166,7 +166,9 @@ class DevTools:
         self.evaluate("""new Promise((resolve, reject) => {
           const t0 = performance.now();
           (function poll() {
-            if (document.documentElement.dataset.state === "ready") return resolve(true);
+            // A page that is still being replaced has no document element for a moment.
+            const root = document.documentElement;
+            if (root && root.dataset.state === "ready") return resolve(true);
             if (performance.now() - t0 > %d) return reject(new Error("the page did not start"));
             setTimeout(poll, 50);
           })();
@@ -176,8 +178,11 @@ class DevTools:
         """Waits until a JavaScript expression is true in the page; False on timeout."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except RuntimeError:
+                pass  # a page still loading may not have what the expression reads yet
             time.sleep(0.05)
         return False
 

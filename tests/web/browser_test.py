@@ -773,18 +773,125 @@ class PageInTheBrowser(BrowserSession):
         self.click("Chk_ShowDetail")
         self.assertFalse(self.js("document.querySelector('[aria-label=\"Color Set\"]').hidden"))
 
-        # A script naming its layout beside the page plays on it, tick by tick.
+        # A script naming its layout beside the page plays on it.
         with open(os.path.join(ROOT, "share", "examples", "front-end-transfer.yaml"),
                   encoding="utf-8") as f:
             self.drop("front-end-transfer.yaml", f.read())
         self.assertTrue(self.tools.wait_for("kelvane.state().playing", 10), self.message())
         self.assertEqual(self.state()["layout"]["name"], "front-end.yaml")
-        self.assertTrue(self.tools.wait_for(
-            "kelvane.state().link.some((p) => p.startsWith('EFEM.'))", 10))
+        self.assertTrue(self.address_has("script", "front-end-transfer.yaml"))
         self.click("Btn_RBT_Test")  # the robot test takes over on the selected robot
         self.assertFalse(self.state()["playing"])
         self.assertTrue(self.state()["testOn"])
         self.click("Btn_RBT_Test")
+
+    # A script's timeline: the keys, a sought tick against one played up to it, the link to a
+    # moment and the link that carries its files.
+
+    def timeline(self):
+        return self.state()["timeline"]
+
+    def moment_url(self, t, **extra):
+        return self.server.url(["layout=cluster.yaml", "script=cluster-transfer.yaml",
+                                "t=" + str(t)], w=REF_WIDTH, h=REF_HEIGHT, **extra)
+
+    def test_a_link_to_a_moment_shows_it_as_playing_up_to_it_does(self):
+        self.open(url=self.moment_url(3.25))
+        self.assertEqual(self.message(), "")
+        tl = self.timeline()
+        self.assertEqual((tl["tick"], tl["time"][:7]), (65, "3.25 / "))
+        self.assertFalse(self.state()["playing"])
+        self.assertFalse(self.control("tl-paused", "hidden"), "a paused script says so")
+        self.assertTrue(self.address_has("t", "3.25"))
+        sought = self.view("moment-sought")
+        # Played from the start up to the same tick, through the wall clock's path.
+        self.js("kelvane.seek(0); kelvane.playPause(); for (let i = 0; i < 65; ++i) "
+                "Module._kelvane_elapse(50); kelvane.playPause()")
+        self.assertEqual(self.timeline()["tick"], 65)
+        played = self.view("moment-played")
+        self.assertEqual(played, sought, "the same pixels")
+
+        # The keys, with the robot test's button focused: Space does not press it.
+        self.js("document.getElementById('Btn_RBT_Test').focus()")
+        for key, code, number, tick in [("ArrowRight", "ArrowRight", 39, 66),
+                                        ("ArrowLeft", "ArrowLeft", 37, 65),
+                                        ("End", "End", 35, tl["length"]),
+                                        ("Home", "Home", 36, 0)]:
+            self.tools.key(key, code, number)
+            self.assertEqual(self.timeline()["tick"], tick, key)
+        self.tools.key(" ", "Space", 32)
+        self.assertTrue(self.state()["playing"])
+        self.assertFalse(self.state()["testOn"])
+        self.assertTrue(self.tools.wait_for("kelvane.state().timeline.tick > 5", 5))
+        self.tools.key(" ", "Space", 32)
+        self.assertFalse(self.state()["playing"])
+        # Typing in the label's field is typing.
+        self.js("kelvane.set('Chk_ShowDetail=1'); kelvane.set('Chk_DrawText=1'); "
+                "document.getElementById('Edt_TextData').focus()")
+        self.assertEqual(self.js("document.activeElement.id"), "Edt_TextData")
+        self.tools.key(" ", "Space", 32)
+        self.tools.key("Home", "Home", 36)
+        self.assertFalse(self.state()["playing"])
+        self.assertNotEqual(self.timeline()["tick"], 0)
+
+        # The slider seeks; the speed holds.
+        self.enter("tl-slider", 100)
+        self.assertEqual(self.timeline()["tick"], 100)
+        self.enter("tl-speed", "0.25", "change")
+        self.assertEqual(self.timeline()["speed"], 0.25)
+
+        # Copy pose: the robot's axes as a script step.
+        self.js("window.copied = null; Object.defineProperty(navigator, 'clipboard', {value: "
+                "{writeText: async (text) => { window.copied = text; }}})")
+        self.click_tool("Copy pose")
+        self.assertTrue(self.tools.wait_for("window.copied !== null", 5))
+        self.assertTrue(self.js("window.copied").startswith("move: {TM.R1: "),
+                        self.js("window.copied"))
+
+    def test_a_link_carries_a_dropped_layout_and_script(self):
+        self.open()
+        examples = os.path.join(ROOT, "share", "examples")
+        with open(os.path.join(examples, "cluster.yaml"), encoding="utf-8") as f:
+            layout = f.read()
+        with open(os.path.join(examples, "cluster-transfer.yaml"), encoding="utf-8") as f:
+            program = f.read().replace("layout: cluster.yaml", "layout: my-cell.yaml")
+        # Names that are not beside the page: the link must carry the files.
+        self.drop("my-cell.yaml", layout)
+        self.assertTrue(self.tools.wait_for("kelvane.state().layout !== null", 10))
+        self.drop("my-program.yaml", program)
+        self.assertTrue(self.tools.wait_for("kelvane.state().timeline !== null", 10),
+                        self.message())
+        self.js("kelvane.seek(40)")
+        self.js("window.copied = null; Object.defineProperty(navigator, 'clipboard', {value: "
+                "{writeText: async (text) => { window.copied = text; }}})")
+        self.click_tool("Share")
+        self.assertTrue(self.tools.wait_for("window.copied !== null", 5))
+        link = self.js("window.copied")
+        fragment = link.split("#", 1)[1]
+        print("\nshared link of the cluster example: {} characters, fragment {}".format(
+            len(link), len(fragment)), file=sys.stderr)
+        self.assertLess(len(fragment), 2000)
+        self.tools.close_page()
+        self.open(url=link)
+        self.assertEqual(self.message(), "")
+        self.assertEqual(self.state()["layout"]["name"], "my-cell.yaml")
+        self.assertEqual(self.timeline()["tick"], 40)
+        self.tools.close_page()
+
+        # Bad fragments say so and open the page without them.
+        bomb = zlib.compressobj(9, zlib.DEFLATED, -15)
+        bomb = bomb.compress(b"{" + b" " * (3 << 20)) + bomb.flush()
+        cases = [("#share=@@@", "cut or changed"),
+                 ("#share=" + base64.urlsafe_b64encode(b"not deflate").decode().rstrip("="),
+                  "cut or changed"),
+                 ("#share=" + base64.urlsafe_b64encode(bomb).decode().rstrip("="),
+                  "more than 2 MiB")]
+        for fragment, why in cases:
+            with self.subTest(why=why):
+                self.open(url=self.server.url(w=REF_WIDTH, h=REF_HEIGHT) + fragment)
+                self.assertIn(why, self.message())
+                self.assertIsNone(self.state()["timeline"])
+                self.tools.close_page()
 
 
 class PhoneInTheBrowser(BrowserSession):

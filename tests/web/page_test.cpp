@@ -353,38 +353,154 @@ TEST_F(LayoutPageFixture, ALayoutDroppedOnTheViewReplacesTheRowAndDisablesItsSwi
     EXPECT_EQ(position(TrackBar::RBT_TAxis), 0);
 }
 
-TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutTickByTick) {
-    const auto read = [](const char* name) {
-        std::ifstream in(std::string(KELVANE_EXAMPLES_DIR) + "/" + name);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    PageFixture::SetUp();
-    // One pass of the example: it loops for the page's visitors.
-    std::string program = read("cluster-transfer.yaml");
+std::string readExample(const char* name) {
+    std::ifstream in(std::string(KELVANE_EXAMPLES_DIR) + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The cluster example as one pass (it loops for the page's visitors), read on `page`.
+void readOnePass(web::Page& page) {
+    std::string program = readExample("cluster-transfer.yaml");
     const std::size_t loop = program.find("loop: true");
     ASSERT_NE(loop, std::string::npos);
     program.replace(loop, 10, "loop: false");
     ASSERT_EQ(page.readScript(program, "cluster-transfer.yaml"), "");
+}
+
+TEST_F(LayoutPageFixture, ADroppedScriptPlaysOnItsLayoutInWallClockTime) {
+    PageFixture::SetUp();
+    readOnePass(page);
     EXPECT_EQ(page.scriptLayout(), "cluster.yaml");
     // Its TM.R1 keys need the layout it names.
     EXPECT_NE(page.play(), "");
     EXPECT_FALSE(page.playing());
-    ASSERT_EQ(page.openLayout(read("cluster.yaml"), "cluster.yaml"), "");
+    ASSERT_EQ(page.openLayout(readExample("cluster.yaml"), "cluster.yaml"), "");
     ASSERT_EQ(page.play(), "");
     ASSERT_TRUE(page.playing());
-    int ticks = 0, moved = 0;
-    while (page.playing() && ticks < 10000) {
-        gl.clearLog(); // only the frame count matters here
-        const int before = page.framesDrawn();
-        page.tick();
-        moved += page.framesDrawn() > before;
-        ++ticks;
+    const script::Timeline& timeline = *page.timeline();
+    ASSERT_GT(timeline.length(), 100);
+
+    // The script's clock follows the wall clock times the speed; however many ticks a slow
+    // frame covers, the view draws once.
+    struct Case {
+        double speed, ms;
+        int ticks, frames;
+    };
+    const Case cases[] = {
+        {1, 50, 1, 1}, {1, 20, 0, 0}, {1, 30, 1, 1}, // the part of a tick left over counts
+        {1, 500, 10, 1}, {4, 100, 8, 1},  {0.25, 200, 1, 1},
+        {0.1, 200, 1, 1},                 // held at the slowest speed
+        {1, 60000, 20, 1},                // a tab put away comes back a second on at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "x " << c.ms << " ms");
+        page.setSpeed(c.speed);
+        const int before = timeline.at();
+        EXPECT_EQ(framesOf([&] { page.elapse(c.ms); }), c.frames);
+        EXPECT_EQ(timeline.at() - before, c.ticks);
     }
-    EXPECT_FALSE(page.playing());
-    EXPECT_GT(moved, ticks / 2);
+    page.setSpeed(1);
+    int frames = 0;
+    while (page.playing() && frames < 10000) {
+        gl.clearLog(); // only the frame count matters here
+        page.elapse(50);
+        ++frames;
+    }
+    EXPECT_FALSE(page.playing()) << "a script that does not loop stops at its end";
+    EXPECT_EQ(timeline.at(), timeline.length());
     // Where it ends: LL1's wafer is in PM2, PM2's in LL2.
     const layout::Equipment& e = *page.equipment();
     EXPECT_FALSE(e.wafers(*e.station("LL1"))[0]);
     EXPECT_TRUE(e.wafers(*e.station("PM2"))[0]);
     EXPECT_TRUE(e.wafers(*e.station("LL2"))[0]);
+    // Play at the end starts it again.
+    page.playPause();
+    EXPECT_TRUE(page.playing());
+    EXPECT_EQ(timeline.at(), 0);
+    EXPECT_TRUE(e.wafers(*e.station("LL1"))[0]);
+}
+
+TEST_F(LayoutPageFixture, ASoughtTickShowsWhatPlayingUpToItShows) {
+    const std::string cluster = readExample("cluster.yaml");
+    // One page plays from its start, after the user had turned the view and shown robot
+    // arms elsewhere: the script starts from the start values and the layout's start all
+    // the same.
+    PageFixture::SetUp();
+    ASSERT_EQ(page.openLayout(cluster, "cluster.yaml"), "");
+    page.set("Tkb_X_Angle=300");
+    page.set("Tkb_RBT_R1Axis=90");
+    readOnePass(page);
+    ASSERT_EQ(page.play(), "");
+
+    RecorderGl otherGl;
+    web::Page other(otherGl, [] { return true; });
+    ASSERT_EQ(other.openLayout(cluster, "cluster.yaml"), "");
+    ASSERT_TRUE(other.open({}, 340, 152).empty());
+    readOnePass(other);
+    ASSERT_EQ(other.play(), "");
+    EXPECT_EQ(page.controls().values.position, other.controls().values.position);
+
+    const int tick = 2 * script::Timeline::kKeepEvery + 17;
+    for (int i = 0; i < tick; ++i) {
+        gl.clearLog(); // only the last frame matters here
+        page.elapse(50);
+    }
+    other.seek(tick + 30); // past it and back: from a kept state, not the one shown
+    other.seek(tick);
+    EXPECT_FALSE(other.playing()) << "a seek pauses";
+    ASSERT_EQ(page.timeline()->at(), tick);
+    EXPECT_EQ(other.controls().values.position, page.controls().values.position);
+    EXPECT_EQ(other.controls().values.checked, page.controls().values.checked);
+    const layout::Equipment &a = *page.equipment(), &b = *other.equipment();
+    for (int r = 0; r < int(a.layout().robots.size()); ++r)
+        EXPECT_EQ(a.axes(r, page.controls()), b.axes(r, other.controls()));
+    for (int s = 0; s < int(a.layout().stations.size()); ++s)
+        EXPECT_EQ(a.wafers(s), b.wafers(s));
+    // The same frame: the drawing calls of one more frame of each match.
+    gl.clearLog();
+    otherGl.clearLog();
+    page.resetView();
+    other.resetView();
+    ASSERT_EQ(gl.primitives.size(), otherGl.primitives.size());
+    for (std::size_t i = 0; i < gl.primitives.size(); ++i) {
+        const auto &p = gl.primitives[i].vertices, &q = otherGl.primitives[i].vertices;
+        ASSERT_EQ(p.size(), q.size()) << "primitive " << i;
+        for (std::size_t v = 0; v < p.size(); ++v)
+            ASSERT_TRUE(p[v].world.x == q[v].world.x && p[v].world.y == q[v].world.y &&
+                        p[v].world.z == q[v].world.z)
+                << "primitive " << i << " vertex " << v;
+    }
+
+    // Stepping: one tick on and back lands on the same state; the ends hold.
+    const auto was = other.controls().values.position;
+    other.step(1);
+    other.step(-1);
+    EXPECT_EQ(other.controls().values.position, was);
+    other.step(-100000);
+    EXPECT_EQ(other.timeline()->at(), 0);
+    other.step(100000);
+    EXPECT_EQ(other.timeline()->at(), other.timeline()->length());
+
+    // The link holds the script and the time, not the robots' axes it gives.
+    other.seek(65);
+    const std::vector<std::string> link = other.link();
+    EXPECT_EQ(link.front(), "layout=cluster.yaml");
+    EXPECT_EQ(link[link.size() - 2], "script=cluster-transfer.yaml");
+    EXPECT_EQ(link.back(), "t=3.25");
+    for (const std::string& pair : link)
+        EXPECT_EQ(pair.find("TM."), std::string::npos) << pair;
+    const std::string json = other.stateJson();
+    EXPECT_NE(json.find("\"time\":\"3.25 / "), std::string::npos) << json;
+}
+
+TEST_F(LayoutPageFixture, ThePoseOfTheSelectedRobotReadsAsAMoveStep) {
+    PageFixture::SetUp();
+    EXPECT_EQ(page.poseStep().rfind("move: {Tkb_RBT_R1Axis: ", 0), 0u) << page.poseStep();
+    ASSERT_EQ(page.openLayout(kTwoRobots, "two.yaml"), "");
+    page.selectRobot(1);
+    page.set("Tkb_RBT_TAxis=905");
+    page.set("Tkb_RBT_R1Axis=12");
+    const std::string pose = page.poseStep();
+    EXPECT_EQ(pose.rfind("move: {B.R1: 0.12, B.R2: ", 0), 0u) << pose;
+    EXPECT_NE(pose.find("B.T: 90.5"), std::string::npos) << pose;
 }
