@@ -7,6 +7,7 @@
 #include "script/LayoutParser.h"
 #include "script/PoseStep.h"
 #include "script/ScriptFile.h"
+#include "script/Start.h"
 #include "script/ScriptParser.h"
 
 #include <QClipboard>
@@ -128,17 +129,15 @@ void TForm1::playScript(script::Script script) {
         key->setEnabled(true);
     layoutPanels();
     // Wherever it plays, a script starts from the start values, then the layout's start.
-    ControlSet start;
-    std::optional<layout::Equipment> equipment;
-    if (equipment_) {
-        equipment.emplace(equipment_->layout());
-        start.setChecked(CheckBox::RBT_MultiDraw, false);
-        const QSize view = Pnl_GL->size();
-        layout::startLayout(*equipment, start, view.width(), view.height());
+    const QSize view = Pnl_GL->size();
+    script::ScriptStart start = script::scriptStart(equipment_ ? &equipment_->layout() : nullptr,
+                                                    view.width(), view.height());
+    if (start.equipment) {
         const QSignalBlocker quiet(Cmb_Robot);
-        Cmb_Robot->setCurrentIndex(equipment->selected());
+        Cmb_Robot->setCurrentIndex(start.equipment->selected());
     }
-    timeline_ = std::make_unique<script::Timeline>(std::move(script), start, std::move(equipment));
+    timeline_ = std::make_unique<script::Timeline>(std::move(script), start.controls,
+                                                   std::move(start.equipment));
     showTimelineState();
     startPlaying();
 }

@@ -23,15 +23,18 @@ using namespace kelvane::test;
 
 namespace {
 
-// The tool's first frame of a script, at the window's start view size.
-QImage toolFirstFrame(const QString& script, const QString& layout, const QString& dir) {
+// The tool's first frame of a script, at the size of the window's view.
+QImage toolFirstFrame(const QString& script, const QString& layout, const QString& dir,
+                      QSize size) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     QProcess p;
     p.setProcessEnvironment(env);
     QStringList args = {QStringLiteral("--script"), script, QStringLiteral("--to"),
-                        QStringLiteral("0.05"), QStringLiteral("--sequence"), dir};
+                        QStringLiteral("0.05"), QStringLiteral("--sequence"), dir,
+                        QStringLiteral("--size"),
+                        QStringLiteral("%1x%2").arg(size.width()).arg(size.height())};
     if (!layout.isEmpty()) args << QStringLiteral("--layout") << layout;
     p.start(QStringLiteral(KELVANE_SNAPSHOT_EXE), args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -54,9 +57,7 @@ int differing(const QImage& a, const QImage& b) {
 
 } // namespace
 
-// Written against the tick-by-tick player; the timeline window steps by the wall clock, so
-// this waits for its ticks to come from seekScript.
-TEST(ScriptStart, DISABLED_TheFirstFrameInTheWindowIsTheTools) {
+TEST(ScriptStart, TheFirstFrameInTheWindowIsTheTools) {
     const QString examples = QStringLiteral(KELVANE_EXAMPLES_DIR);
     // The second robot picked in the list and moved, and the view zoomed.
     const auto pickedAndMoved = [](TForm1& form, const QString& layout) {
@@ -110,7 +111,6 @@ TEST(ScriptStart, DISABLED_TheFirstFrameInTheWindowIsTheTools) {
                         ? "time,A.R1,B.T\n0,0.1,90\n0.5,0.5,45\n"
                         : "steps:\n  - move: {A.R1: 0.5, B.T: 45}\n    seconds: 0.5\n");
         }
-        const QImage tool = toolFirstFrame(script, layout, dir.filePath(QStringLiteral("frames")));
         TForm1 form;
         form.messageBox = [](const QString& m, QWidget*) { ADD_FAILURE() << qPrintable(m); };
         ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
@@ -118,9 +118,12 @@ TEST(ScriptStart, DISABLED_TheFirstFrameInTheWindowIsTheTools) {
         c.before(form, layout);
         ASSERT_TRUE(form.playScript(script));
         form.scriptTimer().stop(); // the ticks come from here
-        form.Tim_ScriptTimer();
+        form.seekScript(1);        // the tool's first frame is the state after one tick
+        QTest::qWait(100);         // the view takes its height beside the timeline
         form.DrawScene();
         const QImage window = grabView(form);
+        const QImage tool =
+            toolFirstFrame(script, layout, dir.filePath(QStringLiteral("frames")), window.size());
         form.stopScript();
         form.close();
         ASSERT_EQ(tool.size(), window.size());
