@@ -5,6 +5,7 @@
 #include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "render/GlSurface.h"
+#include "check/Interference.h"
 #include "render/Renderer.h"
 #include "script/Timeline.h"
 #include "state/ControlSet.h"
@@ -131,6 +132,8 @@ class TForm1 : public QWidget, private PanelControls {
     bool openLayout(const QString& fileName);
     void openLayout(layout::Layout layout);
     const layout::Equipment* equipment() const { return equipment_.get(); }
+    // What touches in the frame drawn last ("TM hand 1 — PM2 housing, 3.20 s"), or empty.
+    const QString& contactLine() const { return contactLine_; }
     QComboBox* robotList() const { return Cmb_Robot; }
     void Cmb_RobotChange();
 
@@ -260,6 +263,10 @@ class TForm1 : public QWidget, private PanelControls {
     bool holdFrames_ = false; // a change of many controls draws once, after
     bool frameHeld_ = false;
     std::unique_ptr<layout::Equipment> equipment_;
+    // What touches in the layout's frame: its parts drawn red, named under the view.
+    std::unique_ptr<interference::Checker> checker_;
+    QString contactLine_;
+    void markContacts(Scene& scene);
     QComboBox* Cmb_Robot = nullptr;
     QLabel* robotCaption_ = nullptr;
     QString baseTitle_; // the caption without a layout's title

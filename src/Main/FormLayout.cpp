@@ -1,6 +1,7 @@
 // Layouts in the window: the user's robots and stations, a list that picks the robot the panel
 // drives, and the caption with the layout's title.
 #include "Main/Form.h"
+#include "Main/TimelineBar.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/ScriptParser.h"
@@ -65,6 +66,8 @@ void TForm1::openLayout(layout::Layout l) {
 
     equipment_ = std::make_unique<layout::Equipment>(std::move(l));
     renderer_.UseLayout(equipment_.get());
+    checker_ = std::make_unique<interference::Checker>(equipment_->layout());
+    renderer_.onLayoutScene = [this](Scene& scene) { markContacts(scene); };
 
     if (!Cmb_Robot) {
         QWidget* group = groupBoxes[static_cast<int>(Group::Robot)];
@@ -98,6 +101,15 @@ void TForm1::Cmb_RobotChange() {
     // The bars and boxes take the chosen robot's pose; the one they showed keeps its own.
     equipment_->select(Cmb_Robot->currentIndex(), *this);
     DrawScene();
+}
+
+void TForm1::markContacts(Scene& scene) {
+    interference::Frame frame;
+    checker_->check(scene.Robots, interference::kTouching, frame);
+    checker_->mark(frame, scene);
+    const double seconds = timeline_ ? timeline_->seconds() : 0;
+    contactLine_ = QString::fromStdString(checker_->contactLine(frame, seconds));
+    if (timelineBar_) timelineBar_->showContact(contactLine_);
 }
 
 } // namespace kelvane

@@ -48,6 +48,9 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
     state_ = new QLabel(this);
     line_ = new QLabel(this);
     rate_ = new QLabel(this);
+    contact_ = new QLabel(this);
+    contact_->setStyleSheet(QStringLiteral("color: #C00000"));
+    contact_->hide();
     speed_ = unfocused(new QComboBox(this));
     speed_->setToolTip(QStringLiteral("Playing speed"));
     for (const double s : kSpeeds)
@@ -62,7 +65,8 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
         row->addWidget(w);
     row->addWidget(slider_, 1);
     for (QWidget* w : {static_cast<QWidget*>(time_), static_cast<QWidget*>(rate_),
-                       static_cast<QWidget*>(state_), static_cast<QWidget*>(line_),
+                       static_cast<QWidget*>(state_), static_cast<QWidget*>(contact_),
+                       static_cast<QWidget*>(line_),
                        static_cast<QWidget*>(speed_), static_cast<QWidget*>(pose_)})
         row->addWidget(w);
 
@@ -107,6 +111,12 @@ void TimelineBar::showRate(std::optional<double> framesPerSecond) {
 double TimelineBar::speed() const {
     const int i = speed_->currentIndex();
     return i >= 0 ? kSpeeds[i] : 1.0;
+}
+
+void TimelineBar::showContact(const QString& line) {
+    if (contact_->text() == line) return;
+    contact_->setText(line);
+    contact_->setVisible(!line.isEmpty());
 }
 
 } // namespace kelvane

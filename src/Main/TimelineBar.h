@@ -28,6 +28,8 @@ class TimelineBar : public QWidget {
     void showAt(int tick, int length, int line, bool playing, const QString& note);
     // The frames a second reached while playing; none when paused.
     void showRate(std::optional<double> framesPerSecond);
+    // What touches in the frame shown, in red; empty when nothing does.
+    void showContact(const QString& line);
     double speed() const;
 
     QSlider* slider() const { return slider_; }
@@ -40,6 +42,7 @@ class TimelineBar : public QWidget {
     QLabel* stateLabel() const { return state_; }
     QLabel* lineLabel() const { return line_; }
     QLabel* rateLabel() const { return rate_; }
+    QLabel* contactLabel() const { return contact_; }
 
     std::function<void(int tick)> onSeek; // the slider moved by the user
     std::function<void()> onPlay;         // play or pause
@@ -58,6 +61,7 @@ class TimelineBar : public QWidget {
     QLabel* state_ = nullptr;
     QLabel* line_ = nullptr;
     QLabel* rate_ = nullptr;
+    QLabel* contact_ = nullptr;
 };
 
 } // namespace kelvane

@@ -7,6 +7,8 @@
 #include "scene/Scene.h"
 #include "state/ViewState.h"
 
+#include <functional>
+
 namespace kelvane {
 
 // Colour value to red, green, blue in 0..1; dest[3], if any, is left untouched.
@@ -66,6 +68,8 @@ class Renderer {
     void RenderFrame();
     // With a layout, the settings' scene is the layout's (none: the row or the grid).
     void UseLayout(const layout::Equipment* equipment) { equipment_ = equipment; }
+    // Hears a layout's scene of each frame before it is drawn (a check marks what touches).
+    std::function<void(Scene&)> onLayoutScene;
     void RenderFrame(const Scene& scene);
 
     // The stages of a frame, each on its own for tests.

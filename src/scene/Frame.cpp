@@ -46,9 +46,10 @@ void Renderer::SetProjection(int width, int height) {
 }
 
 void Renderer::RenderFrame() {
-    if (equipment_)
+    if (equipment_) {
         BuildLayoutScene(s_, *equipment_, scene_);
-    else
+        if (onLayoutScene) onLayoutScene(scene_);
+    } else
         BuildScene(s_, scene_);
     RenderFrame(scene_);
 }

@@ -51,3 +51,27 @@ TEST(TimelineWindow, ADraggedToMomentIsThePictureOfPlayingUpToIt) {
     EXPECT_EQ(form.timelineBar()->stateLabel()->text(), QStringLiteral("Paused"));
     EXPECT_TRUE(qtWarnings().isEmpty()) << qPrintable(qtWarnings().join('\n'));
 }
+
+TEST(TimelineWindow, WhatTouchesIsNamedUnderTheViewWhileItTouches) {
+    TForm1 form;
+    ASSERT_TRUE(form.glReady()) << qPrintable(form.glError());
+    ASSERT_TRUE(showAndSettle(form));
+    std::int64_t now = 0;
+    form.scriptClock = [&now] { return now; };
+    // The example's arm 2 passes PM2's wall from 5.25 s to 6.45 s (kelvane-snapshot --check).
+    ASSERT_TRUE(form.playScript(QStringLiteral(KELVANE_EXAMPLES_DIR "/cluster-transfer.yaml")));
+    form.scriptTimer().stop();
+    const struct {
+        int tick;
+        const char* line; // empty: nothing touches
+    } cases[] = {{118, "TM arm 2 — PM2 slit, 5.90 s"}, {80, ""}, {140, ""}};
+    for (const auto& c : cases) {
+        form.seekScript(c.tick);
+        form.DrawScene();
+        const QString line = form.contactLine();
+        EXPECT_TRUE(c.line[0] ? line.startsWith(QString::fromUtf8(c.line)) : line.isEmpty())
+            << c.tick << ": " << qPrintable(line);
+        EXPECT_EQ(form.timelineBar()->contactLabel()->isVisible(), c.line[0] != 0) << c.tick;
+    }
+    form.stopScript();
+}
