@@ -104,9 +104,7 @@ void TForm1::Cmb_RobotChange() {
 }
 
 void TForm1::markContacts(Scene& scene) {
-    interference::Frame frame;
-    checker_->check(scene.Robots, interference::kTouching, frame);
-    checker_->mark(frame, scene);
+    const interference::Frame frame = checker_->markScene(scene);
     const double seconds = timeline_ ? timeline_->seconds() : 0;
     contactLine_ = QString::fromStdString(checker_->contactLine(frame, seconds));
     if (timelineBar_) timelineBar_->showContact(contactLine_);

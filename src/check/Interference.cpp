@@ -534,6 +534,13 @@ int Checker::armOf(PartId part) const {
     }
 }
 
+Frame Checker::markScene(Scene& scene) {
+    Frame frame;
+    check(scene.Robots, kTouching, frame);
+    mark(frame, scene);
+    return frame;
+}
+
 void Checker::mark(const Frame& frame, Scene& scene) const {
     for (RobotRecord& r : scene.Robots)
         r.Touching = 0;

@@ -73,6 +73,9 @@ class Checker {
     // Marks the parts that touch in `frame` on the scene's records (the scene the robots came
     // from), so the renderer draws them in kTouchingColor; clears the others.
     void mark(const Frame& frame, Scene& scene) const;
+    // Checks the scene's robots with the default threshold and marks what touches on it: the
+    // frame, as the window, the page and the tool draw it.
+    Frame markScene(Scene& scene);
     // What the line under the view says: the deepest contact, "TM hand 1 — PM2 housing,
     // 3.20 s", and how many more; empty when nothing touches.
     std::string contactLine(const Frame& frame, double seconds) const;

@@ -98,4 +98,11 @@ void HeadlessView::settledFrame() {
     frames_ += 2;
 }
 
+void HeadlessView::useLayout(const layout::Equipment* equipment) {
+    renderer_.UseLayout(equipment);
+    checker_ = equipment ? std::make_unique<interference::Checker>(equipment->layout()) : nullptr;
+    renderer_.onLayoutScene = nullptr;
+    if (checker_) renderer_.onLayoutScene = [this](Scene& scene) { checker_->markScene(scene); };
+}
+
 } // namespace kelvane

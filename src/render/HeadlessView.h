@@ -3,6 +3,7 @@
 // answered by its family's row of the reaction table, as the window's widgets are, and a
 // renderer that draws what the window would show. The web page and the snapshot tool's frame
 // loop drive the viewer through this.
+#include "check/Interference.h"
 #include "render/GlApi.h"
 #include "render/Renderer.h"
 #include "state/ControlSet.h"
@@ -11,6 +12,7 @@
 #include "state/ViewState.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelvane {
@@ -29,7 +31,8 @@ class HeadlessView {
               int height);
     void resize(int width, int height);
     // The layout's robots and stations instead of the built-in row (none: the row).
-    void useLayout(const layout::Equipment* equipment) { renderer_.UseLayout(equipment); }
+    // Its parts that touch are drawn red, as in the window.
+    void useLayout(const layout::Equipment* equipment);
     // A frame for a change the controls do not show (a layout's other robots, its stations).
     void redraw() { drawNow(); }
     // After the GL context was lost and given back: its state set up again and a frame drawn.
@@ -68,6 +71,7 @@ class HeadlessView {
     ViewState state_;
     Enabling enabling_ = Enabling::atStart();
     Renderer renderer_;
+    std::unique_ptr<interference::Checker> checker_; // of the layout in use
     int width_ = 1, height_ = 1;
     int frames_ = 0;
     bool armed_ = false;   // the redraw timer, as the window's
