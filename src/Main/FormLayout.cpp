@@ -105,7 +105,7 @@ void TForm1::Cmb_RobotChange() {
 
 void TForm1::markContacts(Scene& scene) {
     const interference::Frame frame = checker_->markScene(scene);
-    const double seconds = timeline_ ? timeline_->seconds() : 0;
+    const auto seconds = timeline_ ? std::optional(timeline_->seconds()) : std::nullopt;
     contactLine_ = QString::fromStdString(checker_->contactLine(frame, seconds));
     if (timelineBar_) timelineBar_->showContact(contactLine_);
 }

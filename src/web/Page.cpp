@@ -521,6 +521,9 @@ std::string Page::stateJson() const {
     j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);
     j.field("playing", playing_);
+    // What touches in the shown frame; the time is said while a script is loaded.
+    j.field("contact", view_.contactLine(timeline_ ? std::optional(timeline_->seconds())
+                                                   : std::nullopt));
     if (timeline_) {
         const script::Timeline& t = *timeline_;
         j.key("timeline").open('{').field("tick", t.at()).field("length", t.length());

@@ -92,8 +92,9 @@ class Page {
     // A wheel turn in eighths of a degree (120 a notch), forward zooms in.
     void wheel(int angleDelta);
 
-    // Every control's value, range, readout and enabled state, the test's state and the link's
-    // NAME=VALUE pairs (those that differ from the start), as JSON.
+    // Every control's value, range, readout and enabled state, the test's state, what touches
+    // in the shown frame and the link's NAME=VALUE pairs (those that differ from the start),
+    // as JSON.
     std::string stateJson() const;
 
     // The link's NAME=VALUE pairs: those that differ from the start. With a layout:
