@@ -1,6 +1,6 @@
 #include "web/Page.h"
 
-#include "web/Json.h"
+#include "state/Json.h"
 
 #include "check/Cycle.h"
 
