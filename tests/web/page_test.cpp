@@ -536,7 +536,9 @@ TEST_F(LayoutPageFixture, TheLineUnderTheViewNamesWhatTouchesInTheShownFrame) {
         EXPECT_EQ(stringField(page.stateJson(), "contact").substr(0, std::strlen(c.line)),
                   c.line)
             << c.tick;
-        if (!*c.line) EXPECT_EQ(stringField(page.stateJson(), "contact"), "") << c.tick;
+        if (!*c.line) {
+            EXPECT_EQ(stringField(page.stateJson(), "contact"), "") << c.tick;
+        }
     }
     // Another layout shows nothing touching until it is drawn touching.
     page.seek(118);
@@ -565,7 +567,8 @@ TEST_F(LayoutPageFixture, APlayedScriptHasALanePerRobotAndStation) {
     EXPECT_EQ(labels, (std::vector<std::string>{"TM", "IN", "OUT", "PM1", "PM2"}));
     // A span says what it is and when, as the timeline picture's hover text does.
     EXPECT_NE(json.find("\"TM waiting for processing: "), std::string::npos);
-    EXPECT_NE(json.find(",1,\"wafer IN.1 on arm 1 from IN to PM1: 0.00 s to "), std::string::npos)
+    EXPECT_NE(json.find("[2,40,115,1,\"wafer IN.1 on arm 1 from IN to PM1: 2.00 s to 5.75 s\"]"),
+              std::string::npos)
         << json.substr(0, 600);
     // The state tells the page when to ask again: each play, and nothing without lanes.
     const std::string playedOnce = page.stateJson();
