@@ -117,7 +117,7 @@ void TForm1::showViewContact() {
     if (!viewContact_) {
         viewContact_ = new QLabel(this);
         viewContact_->setStyleSheet(QStringLiteral("color: #C00000"));
-        viewContact_->setContentsMargins(6, 0, 6, 0);
+        viewContact_->setIndent(6);
         viewContact_->hide();
     }
     viewContact_->setText(contactLine_);

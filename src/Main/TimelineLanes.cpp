@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,6 @@ std::pair<int, int> rows(const check::LaneSpan& s) {
 
 TimelineLanes::TimelineLanes(const QSlider* slider, QWidget* parent)
     : QWidget(parent), slider_(slider) {
-    setToolTip(QStringLiteral("A robot's moves, waits and wafers, a station's wafers and "
-                              "processing; click or drag to go to a moment"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -77,6 +76,36 @@ int TimelineLanes::tickAt(int x) const {
     const auto [from, to] = span();
     if (length_ <= 0 || to <= from) return 0;
     return std::clamp(int(std::lround((x - from) / (to - from) * length_)), 0, length_);
+}
+
+QString TimelineLanes::textAt(QPoint at) const {
+    const int row = (at.y() - 1) / kRowHeight;
+    if (at.y() < 1 || row >= int(lanes_.lanes.size())) return {};
+    const check::Lane& lane = lanes_.lanes[std::size_t(row)];
+    const int y = at.y() - 1 - row * kRowHeight;
+    const int tick = tickAt(at.x()) % std::max(lanes_.ticks, 1);
+    // The one drawn last is on top.
+    for (auto s = lane.spans.rbegin(); s != lane.spans.rend(); ++s) {
+        const auto [offset, height] = rows(*s);
+        if (tick < s->span.from || tick >= s->span.to || y < offset || y >= offset + height)
+            continue;
+        const auto seconds = [](int t) { return QString::number(check::spanSeconds(t), 'f', 2); };
+        return QString::fromStdString(check::spanTitle(lane, *s)) + QStringLiteral(": ") +
+               seconds(s->span.from) + QStringLiteral(" to ") + seconds(s->span.to) +
+               QStringLiteral(" s");
+    }
+    return QString::fromStdString(lane.label);
+}
+
+bool TimelineLanes::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    const auto* help = static_cast<QHelpEvent*>(e);
+    const QString text = textAt(help->pos());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, this);
+    return true;
 }
 
 void TimelineLanes::paintLane(QPainter& p, const check::Lane& lane, int top) const {

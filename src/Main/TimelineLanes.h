@@ -34,7 +34,12 @@ class TimelineLanes : public QWidget {
 
     std::function<void(int tick)> onSeek;
 
+    // What is at a point: the span drawn there with its times, or the lane's name; empty
+    // outside the lanes.
+    QString textAt(QPoint at) const;
+
   protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

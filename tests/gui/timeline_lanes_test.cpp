@@ -83,6 +83,10 @@ TEST(TimelineLanes, ACellsLanesShowUnderTheSliderAndAClickSeeksThere) {
     EXPECT_NEAR(w.form.timeline()->at(), second, ticksPerPixel);
     EXPECT_EQ(slider->value(), w.form.timeline()->at());
     EXPECT_TRUE(w.form.equipment()->wafers(2)[0]) << "PM1 holds the wafer it processes";
+    // Its tip names the span under the pointer.
+    const QPoint inPm1(at.x(), 1 + 3 * TimelineLanes::kRowHeight + 5);
+    EXPECT_TRUE(lanes->textAt(inPm1).startsWith(QStringLiteral("PM1 processing: ")))
+        << qPrintable(lanes->textAt(inPm1));
 
     // Dragged to the left end: the start.
     QMouseEvent drag(QEvent::MouseMove, QPointF(2, 3), lanes->mapToGlobal(QPointF(2, 3)),
