@@ -566,12 +566,9 @@ std::string Checker::contactLine(const Frame& frame, std::optional<double> secon
     const Contact* deepest = &frame.contacts.front();
     for (const Contact& c : frame.contacts)
         if (c.clearance < deepest->clearance) deepest = &c;
-    std::string line = name(deepest->a) + " \u2014 " + name(deepest->b);
-    if (seconds) {
-        char at[32];
-        std::snprintf(at, sizeof at, ", %.2f s", *seconds);
-        line += at;
-    }
+    char at[32] = "";
+    if (seconds) std::snprintf(at, sizeof at, ", %.2f s", *seconds);
+    std::string line = name(deepest->a) + " \u2014 " + name(deepest->b) + at;
     if (frame.contacts.size() > 1)
         line += " (and " + std::to_string(frame.contacts.size() - 1) + " more)";
     return line;

@@ -1,6 +1,7 @@
 // The lanes drawn under the timeline: one per robot and per station of a cell, carrying exactly
 // the cycle report's spans.
 #include "check/Lanes.h"
+#include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/Transfer.h"
 
