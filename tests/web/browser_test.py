@@ -1022,13 +1022,16 @@ class PhoneInTheBrowser(BrowserSession):
         self.tools.close_page()
         self.setUp_url(self.server.url(["layout=cell-single-arm.yaml",
                                         "script=cell-single-arm-run.yaml", "t=100"]))
-        box = self.js("(() => { const e = document.getElementById('lanes'); "
-                      "const r = e.getBoundingClientRect(); "
-                      "return [e.hidden, r.left, r.right, e.scrollWidth, e.clientWidth]; })()")
-        self.assertFalse(box[0])
-        self.assertGreaterEqual(box[1], 0)
-        self.assertLessEqual(box[2], 390)
-        self.assertLessEqual(box[3], box[4], "nothing sticks out sideways")
+        # The timeline's row and the lanes within the screen's width, nothing cut off.
+        for name in ("timeline", "lanes"):
+            box = self.js("(() => {{ const e = document.getElementById({!r}); "
+                          "const r = e.getBoundingClientRect(); const last = [...e.children]"
+                          ".reduce((m, c) => Math.max(m, c.getBoundingClientRect().right), 0); "
+                          "return [e.hidden, r.left, r.right, last]; }})()".format(name))
+            self.assertFalse(box[0], name)
+            self.assertGreaterEqual(box[1], 0, name)
+            self.assertLessEqual(box[2], 390, name)
+            self.assertLessEqual(box[3], 390, name + ": nothing sticks out sideways")
         path = os.path.join(self.out, "phone-lanes.png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(self.tools.call("Page.captureScreenshot",
