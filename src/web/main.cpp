@@ -163,6 +163,12 @@ EMSCRIPTEN_KEEPALIVE void kelvane_elapse(double ms) {
     if (g_module) g_module->page.elapse(ms);
 }
 
+// The lanes of the playing script's pass, a lane per robot and per station, as JSON (see
+// web::Page::lanesJson); asked for once per play.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_lanes() {
+    return g_module ? hand(g_module->page.lanesJson()) : "null";
+}
+
 // The selected robot's pose as a script step, `move: {...}`.
 EMSCRIPTEN_KEEPALIVE const char* kelvane_pose() {
     return g_module ? hand(g_module->page.poseStep()) : "";

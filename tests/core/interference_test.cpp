@@ -250,6 +250,7 @@ TEST_F(TouchingParts, AreDrawnInRedAndNamed) {
     checker.check(scene.Robots, kTouching, frame);
     checker.mark(frame, scene);
     EXPECT_EQ(checker.contactLine(frame, 3.55), "R hand 1 \u2014 S slit, 3.55 s");
+    EXPECT_EQ(checker.contactLine(frame, std::nullopt), "R hand 1 \u2014 S slit");
 
     renderer.DrawStations(scene, false);
     renderer.DrawRobots(scene);

@@ -893,6 +893,75 @@ class PageInTheBrowser(BrowserSession):
                 self.assertIsNone(self.state()["timeline"])
                 self.tools.close_page()
 
+    # What touches, said under the view, and the pass as lanes under the slider.
+
+    def contact(self):
+        return self.js("document.getElementById('contact').textContent")
+
+    def test_the_line_under_the_view_names_what_touches(self):
+        # The example's arm 2 is in PM2's slit at 5.90 s (tick 118) and clear at 4.00 s.
+        self.open(url=self.moment_url(5.9))
+        self.assertEqual(self.message(), "")
+        self.assertTrue(self.contact().startswith("TM arm 2 \u2014 PM2 slit, 5.90 s"),
+                        self.contact())
+        self.assertEqual(self.js("getComputedStyle(document.getElementById('contact')).color"),
+                         "rgb(192, 0, 0)")
+        height = self.js("document.getElementById('contact').offsetHeight")
+        self.enter("tl-slider", 80)
+        self.assertEqual(self.contact(), "")
+        self.assertEqual(self.js("document.getElementById('contact').offsetHeight"), height,
+                         "the line keeps its place, so the view does not jump")
+
+    def lane_click(self, fraction, kind="mousePressed", buttons=1):
+        r = self.js("(() => { const r = document.getElementById('lane-spans')"
+                    ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        x, y = r[0] + fraction * r[2], r[1] + r[3] / 2
+        self.tools.mouse(kind, x, y, "left", buttons)
+
+    def test_lanes_show_the_pass_and_a_click_seeks(self):
+        self.open(url=self.server.url(["layout=cell-dual-arm.yaml",
+                                       "script=cell-dual-arm-run.yaml", "t=0"],
+                                      w=REF_WIDTH, h=REF_HEIGHT))
+        self.assertEqual(self.message(), "")
+        names = self.js("[...document.querySelectorAll('#lane-names > div')]"
+                        ".map((e) => e.textContent)")
+        self.assertEqual(names, ["TM", "IN", "OUT", "PM1", "PM2"])
+        self.assertEqual(self.js("document.querySelectorAll('#lane-spans g[data-lane]').length"),
+                         5)
+        self.assertGreater(self.js("document.querySelectorAll('#lane-spans rect').length"), 30)
+        length = self.timeline()["length"]
+        # A click seeks as the slider does, and the cursor follows; a drag goes on seeking.
+        self.lane_click(0.5)
+        self.lane_click(0.5, "mouseReleased", 0)
+        tick = self.timeline()["tick"]
+        self.assertLessEqual(abs(tick - length / 2), length / 200, tick)
+        self.assertFalse(self.state()["playing"])
+        self.assertEqual(self.control("tl-slider"), str(tick))
+        self.assertEqual(self.js("document.querySelector('#lane-spans line')"
+                                 ".getAttribute('x1')"), str(tick))
+        self.lane_click(0.2)
+        self.lane_click(0.3, "mouseMoved")
+        self.lane_click(0.9, "mouseMoved")
+        self.lane_click(1.5, "mouseMoved")  # past the end: held at it
+        self.assertEqual(self.timeline()["tick"], length)
+        self.lane_click(0.25, "mouseMoved")
+        self.lane_click(0.25, "mouseReleased", 0)
+        self.lane_click(0.9, "mouseMoved", 0)  # released: no more seeking
+        self.assertLessEqual(abs(self.timeline()["tick"] - length / 4), length / 200)
+        path = os.path.join(self.out, "page-lanes.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.tools.call("Page.captureScreenshot",
+                                                     {"format": "png"})["data"]))
+        # Another layout dropped on the page ends the script and its lanes.
+        self.drop("test-two.yaml", TWO_ROBOTS)
+        self.assertTrue(self.tools.wait_for(
+            "document.getElementById('lanes').hidden && "
+            "kelvane.state().layout.name === 'test-two.yaml'", 10))
+        # The line under the view stays with a layout, empty while nothing touches.
+        self.assertFalse(self.control("contact", "hidden"))
+        self.assertEqual(self.contact(), "")
+
+
 
 class PhoneInTheBrowser(BrowserSession):
     """The page on a phone's screen (390 x 844, touch emulation): the panel within reach,
@@ -900,13 +969,16 @@ class PhoneInTheBrowser(BrowserSession):
     SIZE = (390, 844)
 
     def setUp(self):
+        self.setUp_url(self.server.url())
+
+    def setUp_url(self, url):
         t = self.tools
 
         def phone():
             t.call("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844,
                                                           "deviceScaleFactor": 1, "mobile": True})
             t.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        t.open(self.server.url(), phone)
+        t.open(url, phone)
         t.wait_ready()
 
     def readouts(self, *bars):
@@ -945,6 +1017,25 @@ class PhoneInTheBrowser(BrowserSession):
         self.assertGreaterEqual(r[0], 0)
         self.assertLessEqual(r[1], 390)
         self.assertLessEqual(r[2], 844)
+
+    def test_the_lanes_fit_a_phone(self):
+        self.tools.close_page()
+        self.setUp_url(self.server.url(["layout=cell-single-arm.yaml",
+                                        "script=cell-single-arm-run.yaml", "t=100"]))
+        # The timeline's row and the lanes within the screen's width, nothing cut off.
+        for name in ("timeline", "lanes"):
+            box = self.js("(() => {{ const e = document.getElementById({!r}); "
+                          "const r = e.getBoundingClientRect(); const last = [...e.children]"
+                          ".reduce((m, c) => Math.max(m, c.getBoundingClientRect().right), 0); "
+                          "return [e.hidden, r.left, r.right, last]; }})()".format(name))
+            self.assertFalse(box[0], name)
+            self.assertGreaterEqual(box[1], 0, name)
+            self.assertLessEqual(box[2], 390, name)
+            self.assertLessEqual(box[3], 390, name + ": nothing sticks out sideways")
+        path = os.path.join(self.out, "phone-lanes.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.tools.call("Page.captureScreenshot",
+                                                     {"format": "png"})["data"]))
 
     def test_fingers_turn_zoom_and_shift_the_view(self):
         t = self.tools
