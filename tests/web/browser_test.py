@@ -510,18 +510,22 @@ class PageInTheBrowser(BrowserSession):
         self.open(["Shp_Color_Back=0x302010"])
         self.assertEqual(self.control("Shp_Color_Back"), "#102030")
 
-    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium): in the
-    # orthographic projection upright edges stay upright on the screen, and where an edge (of
-    # a round part's outline, or of a frame line's quad) runs within a 32nd of a pixel of a
-    # column of pixel centres, SwiftShader (4 subpixel bits; Mesa has 8) gives the whole column
-    # to the other side of the edge: the outline or a line's faint fringe, and with it the
-    # depth that decides which line shows there. Over the outline's height that makes a blob
-    # of 20 to 50 pixels. The same snap moves the depth of a side face seen almost edge-on,
-    # whose depth changes steeply across the pixel, so that the upright frame line beside it
-    # shows where the tool shows the face: moving the faces' corners off the pixel centres in
-    # the vertex shader (by 5/128 or 3/32 of a pixel) only moved the failures to other zooms
-    # (200 and 270 and more, or 160, 260, 270, 300 and 350). An unexpected pass fails the run:
-    # then drop the mark.
+    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium). Both sides have
+    # a 24-bit depth buffer; the difference is where pixel centres fall against edges:
+    # SwiftShader places corners to a 16th of a pixel (4 subpixel bits), llvmpipe to a 256th. In
+    # the orthographic projection upright edges stay upright, so an edge that runs within a
+    # 32nd of a pixel of a column of pixel centres flips that whole column, 20 to 50 pixels:
+    #  - at 360 and 400 the edge is a round part's outline: the face covers the column on one
+    #    side only;
+    #  - at 200 it is the outer edge of a smooth line's quad: a fragment there is all but
+    #    transparent yet writes depth, and hides the frame line drawn next behind it (the tool
+    #    shows 4 of 147 there with the faces off, the page the whole line). With lines writing
+    #    no depth on both sides 200 passes, but then lines no longer hide lines and faces
+    #    drawn later cover them: every reference picture changes beyond the tolerance.
+    # Pushing faces back by their slope (polygon offset 1, 0) fails more zooms (120, 140, 200,
+    # 310) and moves the references out of tolerance; moving corners off the pixel centres
+    # only moved the failures to other zooms. An unexpected pass fails the run: then drop
+    # the mark.
     @unittest.expectedFailure
     def test_orthographic_frame_lines_match_the_tool_at_every_zoom(self):
         tool = ARGS.snapshot_tool
