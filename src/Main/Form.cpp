@@ -214,7 +214,8 @@ void TForm1::setText(const std::string& labelText) {
     QString text;
     for (const char c : labelText.substr(0, kTextMaxLength))
         text += c == 0x7F ? QChar(0xFFFD) : QChar(QLatin1Char(c));
-    Edt_TextData->setText(text);
+    // The same text again would only move the field's cursor to its end.
+    if (Edt_TextData->text() != text) Edt_TextData->setText(text);
 }
 
 } // namespace kelvane

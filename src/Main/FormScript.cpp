@@ -269,16 +269,7 @@ void TForm1::applyValues(const ControlValues& v) {
     // Each change runs its handler as a user's would; the frames they ask for become one.
     holdFrames_ = true;
     frameHeld_ = false;
-    // Lists and boxes first: a change of projection gives the zoom bar its other range.
-    for (std::size_t i = 0; i < kListCount; ++i)
-        setItem(static_cast<ListBox>(i), v.item[i]);
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
-        setChecked(static_cast<CheckBox>(i), v.checked[i]);
-    for (std::size_t i = 0; i < kSwatchCount; ++i)
-        setColor(static_cast<Swatch>(i), v.color[i]);
-    if (labelText(Edt_TextData->text()) != v.textData) setText(v.textData);
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        setPosition(static_cast<TrackBar>(i), v.position[i]);
+    script::applyValues(*this, v);
     holdFrames_ = false;
     // The equipment may have changed where no handler sees it: always one frame.
     Tim_Draw.stop();

@@ -1,6 +1,6 @@
 #include "web/Page.h"
 
-#include "web/Json.h"
+#include "state/Json.h"
 
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"

@@ -1,7 +1,7 @@
 // The web page's viewer without a browser: each control change answered as the window's
 // handler answers it, the link's pairs, the mouse, the wheel and the robot test.
 #include "support/RecorderGl.h"
-#include "web/Json.h"
+#include "state/Json.h"
 #include "web/Page.h"
 
 #include "state/Settings.h"
@@ -239,7 +239,7 @@ TEST_F(PageFixture, TheRobotTestDrivesTheControlsAndDraws) {
 }
 
 TEST(JsonString, EscapesWhatJsonMust) {
-    EXPECT_EQ(web::jsonString("a\"b\\c\n\x7F\xE2\x90\xA1"),
+    EXPECT_EQ(kelvane::jsonString("a\"b\\c\n\x7F\xE2\x90\xA1"),
               "\"a\\\"b\\\\c\\u000a\\u007f\xE2\x90\xA1\"");
 }
 
