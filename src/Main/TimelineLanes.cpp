@@ -89,10 +89,7 @@ QString TimelineLanes::textAt(QPoint at) const {
         const auto [offset, height] = rows(*s);
         if (tick < s->span.from || tick >= s->span.to || y < offset || y >= offset + height)
             continue;
-        const auto seconds = [](int t) { return QString::number(check::spanSeconds(t), 'f', 2); };
-        return QString::fromStdString(check::spanTitle(lane, *s)) + QStringLiteral(": ") +
-               seconds(s->span.from) + QStringLiteral(" to ") + seconds(s->span.to) +
-               QStringLiteral(" s");
+        return QString::fromStdString(check::spanTip(lane, *s));
     }
     return QString::fromStdString(lane.label);
 }

@@ -1,5 +1,7 @@
 #include "check/Lanes.h"
 
+#include <cstdio>
+
 namespace kelvane::check {
 namespace {
 
@@ -63,6 +65,13 @@ std::string spanTitle(const Lane& lane, const LaneSpan& span) {
     case SpanKind::Processing: return lane.label + " processing";
     }
     return lane.label;
+}
+
+std::string spanTip(const Lane& lane, const LaneSpan& span) {
+    char times[64];
+    std::snprintf(times, sizeof times, ": %.2f s to %.2f s", spanSeconds(span.span.from),
+                  spanSeconds(span.span.to));
+    return spanTitle(lane, span) + times;
 }
 
 std::string spanLabel(const LaneSpan& span) {

@@ -54,6 +54,8 @@ inline constexpr SpanKind kSpanKinds[] = {SpanKind::Moving, SpanKind::Waiting, S
 
 // What one span shows, without its times: "TM moving", "wafer LL1.1 on arm 1 from LL1 to PM1".
 std::string spanTitle(const Lane& lane, const LaneSpan& span);
+// The title with its times, as a pointer's tip gives it: "TM moving: 1.25 s to 3.40 s".
+std::string spanTip(const Lane& lane, const LaneSpan& span);
 // A carried wafer's short label: "LL1.1 LL1→PM1"; empty for other kinds.
 std::string spanLabel(const LaneSpan& span);
 

@@ -95,8 +95,7 @@ class Picture {
         const double w = std::max(x(s.to) - x(s.from), 0.5);
         out_ += "<rect x=\"" + number(x(s.from)) + "\" y=\"" + number(top) + "\" width=\"" +
                 number(w) + "\" height=\"" + number(h) + "\" fill=\"" + fill + "\"><title>" +
-                escapedXml(title + ": " + seconds(spanSeconds(s.from)) + " to " +
-                           seconds(spanSeconds(s.to))) +
+                escapedXml(title) +
                 "</title></rect>\n";
     }
 
@@ -135,7 +134,7 @@ class Picture {
         text(8, top + 22, (l.kind == LaneKind::Robot ? "robot " : "station ") + l.label);
         for (const LaneSpan& s : l.spans) {
             const auto [offset, h] = place(s);
-            bar(s.span, top + offset, h, spanColour(s.kind), spanTitle(l, s));
+            bar(s.span, top + offset, h, spanColour(s.kind), spanTip(l, s));
             const std::string label = spanLabel(s);
             if (!label.empty() && x(s.span.to) - x(s.span.from) >= 5.0 * double(label.size()))
                 text(x(s.span.from) + 2, top + offset + 7, label, "font-size=\"9\"");

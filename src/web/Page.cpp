@@ -578,9 +578,7 @@ std::string Page::lanesJson() const {
         j.field("robot", lane.kind == check::LaneKind::Robot).key("spans").open('[');
         for (const check::LaneSpan& span : lane.spans) {
             // The title with its times, as the timeline picture's hover text gives it.
-            const std::string title = check::spanTitle(lane, span) + ": " +
-                                      timeText(check::spanSeconds(span.span.from)) + " s to " +
-                                      timeText(check::spanSeconds(span.span.to)) + " s";
+            const std::string title = check::spanTip(lane, span);
             const auto kind = std::find(std::begin(check::kSpanKinds),
                                         std::end(check::kSpanKinds), span.kind) -
                               std::begin(check::kSpanKinds);
