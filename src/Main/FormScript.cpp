@@ -63,6 +63,7 @@ void TForm1::setUpScripts() {
     Tim_Script.setTimerType(Qt::PreciseTimer);
     connect(&Tim_Script, &QTimer::timeout, this, [this] { Tim_ScriptTimer(); });
     buildTimelineBar();
+    setUpExport();
     // The keys belong to the timeline only while a script is loaded; otherwise Space toggles a
     // focused check box as always. The label's field keeps its own keys: it takes them first.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
@@ -97,6 +98,7 @@ void TForm1::buildTimelineBar() {
     timelineBar_->onStep = [this](int ticks) { stepScript(ticks); };
     timelineBar_->onSpeed = [this](double speed) { setScriptSpeed(speed); };
     timelineBar_->onCopyPose = [this] { copyPose(); };
+    timelineBar_->onExport = [this] { Btn_ExportClick(); };
 }
 
 bool TForm1::playScript(const QString& fileName) {
@@ -116,6 +118,7 @@ bool TForm1::playScriptFile(const QByteArray& path) {
     script::Script& played = loaded.value();
     if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
     playScript(std::move(loaded).value());
+    scriptPath_ = path;
     return true;
 }
 
@@ -123,6 +126,7 @@ void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     Tim_Script.stop();
     timeline_.reset();
+    scriptPath_.clear();
     // The bar first: the layout's camera is framed for the view as it then is.
     timelineBar_->show();
     for (QShortcut* key : scriptKeys_)
@@ -173,6 +177,7 @@ void TForm1::stopScript() {
     Tim_Script.stop();
     if (!timeline_) return;
     timeline_.reset();
+    scriptPath_.clear();
     for (QShortcut* key : scriptKeys_)
         key->setEnabled(false);
     timelineBar_->hide();

@@ -60,6 +60,10 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
                    QStringLiteral("Copy the selected robot's pose as a script step "
                                   "(Ctrl+Shift+C)"),
                    this);
+    export_ = button(QStringLiteral("Export\u2026"),
+                     QStringLiteral("Export the script as a video or PNG frames, from the view "
+                                    "as it is now"),
+                     this);
     for (QWidget* w : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
                        static_cast<QWidget*>(forward_)})
         row->addWidget(w);
@@ -67,7 +71,8 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
     for (QWidget* w : {static_cast<QWidget*>(time_), static_cast<QWidget*>(rate_),
                        static_cast<QWidget*>(state_), static_cast<QWidget*>(contact_),
                        static_cast<QWidget*>(line_),
-                       static_cast<QWidget*>(speed_), static_cast<QWidget*>(pose_)})
+                       static_cast<QWidget*>(speed_), static_cast<QWidget*>(pose_),
+                       static_cast<QWidget*>(export_)})
         row->addWidget(w);
 
     connect(slider_, &QSlider::valueChanged, this, [this](int tick) {
@@ -84,6 +89,9 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
     });
     connect(pose_, &QPushButton::clicked, this, [this] {
         if (onCopyPose) onCopyPose();
+    });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        if (onExport) onExport();
     });
     connect(speed_, &QComboBox::currentIndexChanged, this, [this] {
         if (onSpeed) onSpeed(speed());
