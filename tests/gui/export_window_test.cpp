@@ -145,7 +145,7 @@ TEST_F(ExportWindow, CancelLeavesNoOutputAndTheWindowAsItWas) {
         QTimer cancel;
         QObject::connect(&cancel, &QTimer::timeout, [&] {
             auto* progress = form->findChild<QProgressDialog*>();
-            if (!progress) return;
+            if (!progress || progress->wasCanceled()) return;
             framesSeen = progress->value();
             if (framesSeen >= 3) progress->cancel();
         });
