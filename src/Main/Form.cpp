@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,12 +86,16 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 void TForm1::layoutPanels() {
     // The control panel keeps its height at the bottom; the view fills the rest.
-    // A loaded script's timeline sits between the two.
+    // A loaded script's timeline sits between the two; without one, the line naming what
+    // touches while something does.
     const int bottom = Pnl_Bottom->height();
-    const int bar = timelineBar_ && !timelineBar_->isHidden() ? TimelineBar::kHeight : 0;
+    const int bar = timelineBar_ && !timelineBar_->isHidden() ? timelineBar_->barHeight() : 0;
+    const int line =
+        viewContact_ && !viewContact_->isHidden() ? TimelineBar::kContactHeight : 0;
     Pnl_Bottom->setGeometry(0, height() - bottom, width(), bottom);
     if (timelineBar_) timelineBar_->setGeometry(0, height() - bottom - bar, width(), bar);
-    Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom - bar));
+    if (viewContact_) viewContact_->setGeometry(0, height() - bottom - bar - line, width(), line);
+    Pnl_GL->setGeometry(0, 0, width(), std::max(0, height() - bottom - bar - line));
 }
 
 void TForm1::placeRightEdgeControls() {
@@ -217,7 +222,8 @@ void TForm1::setText(const std::string& labelText) {
     QString text;
     for (const char c : labelText.substr(0, kTextMaxLength))
         text += c == 0x7F ? QChar(0xFFFD) : QChar(QLatin1Char(c));
-    Edt_TextData->setText(text);
+    // The same text again would only move the field's cursor to its end.
+    if (Edt_TextData->text() != text) Edt_TextData->setText(text);
 }
 
 } // namespace kelvane

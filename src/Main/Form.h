@@ -147,8 +147,10 @@ class TForm1 : public QWidget, private PanelControls {
     bool openLayout(const QString& fileName);
     void openLayout(layout::Layout layout);
     const layout::Equipment* equipment() const { return equipment_.get(); }
-    // What touches in the frame drawn last ("TM hand 1 — PM2 housing, 3.20 s"), or empty.
+    // What touches in the frame drawn last ("TM hand 1 — PM2 housing, 3.20 s"), or empty;
+    // without a script, without the time, on a line of its own under the view.
     const QString& contactLine() const { return contactLine_; }
+    QLabel* viewContactLabel() const { return viewContact_; }
     QComboBox* robotList() const { return Cmb_Robot; }
     void Cmb_RobotChange();
 
@@ -287,7 +289,9 @@ class TForm1 : public QWidget, private PanelControls {
     // What touches in the layout's frame: its parts drawn red, named under the view.
     std::unique_ptr<interference::Checker> checker_;
     QString contactLine_;
+    QLabel* viewContact_ = nullptr; // the line under the view while no script is loaded
     void markContacts(Scene& scene);
+    void showViewContact();
     QComboBox* Cmb_Robot = nullptr;
     QLabel* robotCaption_ = nullptr;
     QString baseTitle_; // the caption without a layout's title

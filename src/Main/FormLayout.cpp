@@ -105,9 +105,27 @@ void TForm1::Cmb_RobotChange() {
 
 void TForm1::markContacts(Scene& scene) {
     const interference::Frame frame = checker_->markScene(scene);
-    const double seconds = timeline_ ? timeline_->seconds() : 0;
+    const auto seconds = timeline_ ? std::optional(timeline_->seconds()) : std::nullopt;
     contactLine_ = QString::fromStdString(checker_->contactLine(frame, seconds));
-    if (timelineBar_) timelineBar_->showContact(contactLine_);
+    if (timeline_)
+        timelineBar_->showContact(contactLine_);
+    else
+        showViewContact();
+}
+
+void TForm1::showViewContact() {
+    if (!viewContact_) {
+        viewContact_ = new QLabel(this);
+        viewContact_->setStyleSheet(QStringLiteral("color: #C00000"));
+        viewContact_->setIndent(6);
+        viewContact_->hide();
+    }
+    viewContact_->setText(contactLine_);
+    const bool shown = !contactLine_.isEmpty();
+    if (viewContact_->isHidden() != shown) return;
+    viewContact_->setVisible(shown);
+    // Not in the middle of the frame being drawn: the view takes its new height after it.
+    QMetaObject::invokeMethod(this, [this] { layoutPanels(); }, Qt::QueuedConnection);
 }
 
 } // namespace kelvane

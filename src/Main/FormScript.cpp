@@ -3,6 +3,7 @@
 // so each change runs its handler as a user's change would, and the panel follows.
 #include "Main/Form.h"
 #include "Main/TimelineBar.h"
+#include "check/Lanes.h"
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
 #include "script/PoseStep.h"
@@ -18,12 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -40,6 +43,18 @@ QByteArray droppedFile(const QMimeData* mime) {
 }
 
 bool carriesFiles(const QMimeData* mime) { return mime && mime->hasUrls(); }
+
+// The cycle's lanes of a prepared script that hands wafers over between a layout's stations;
+// none for anything else.
+check::Lanes cycleLanes(const script::Script& prepared, const layout::Equipment* equipment) {
+    if (!equipment || equipment->layout().stations.empty()) return {};
+    const auto& steps = prepared.steps;
+    if (std::none_of(steps.begin(), steps.end(), [](const script::Step& s) {
+            return s.handling.has_value();
+        }))
+        return {};
+    return check::lanesOf(check::cycleReport(prepared, equipment->layout()));
+}
 
 // Whether a file is meant as a layout: its YAML names robots at the top level. Only a regular
 // file is looked into (a FIFO would wait for a writer).
@@ -128,7 +143,9 @@ void TForm1::playScript(script::Script script) {
     timeline_.reset();
     scriptPath_.clear();
     // The bar first: the layout's camera is framed for the view as it then is.
+    timelineBar_->showLayoutRows(equipment_ != nullptr, cycleLanes(script, equipment_.get()));
     timelineBar_->show();
+    if (viewContact_) viewContact_->hide();
     for (QShortcut* key : scriptKeys_)
         key->setEnabled(true);
     layoutPanels();
@@ -274,16 +291,7 @@ void TForm1::applyValues(const ControlValues& v) {
     // Each change runs its handler as a user's would; the frames they ask for become one.
     holdFrames_ = true;
     frameHeld_ = false;
-    // Lists and boxes first: a change of projection gives the zoom bar its other range.
-    for (std::size_t i = 0; i < kListCount; ++i)
-        setItem(static_cast<ListBox>(i), v.item[i]);
-    for (std::size_t i = 0; i < kCheckBoxCount; ++i)
-        setChecked(static_cast<CheckBox>(i), v.checked[i]);
-    for (std::size_t i = 0; i < kSwatchCount; ++i)
-        setColor(static_cast<Swatch>(i), v.color[i]);
-    if (labelText(Edt_TextData->text()) != v.textData) setText(v.textData);
-    for (std::size_t i = 0; i < kTrackBarCount; ++i)
-        setPosition(static_cast<TrackBar>(i), v.position[i]);
+    script::applyValues(*this, v);
     holdFrames_ = false;
     // The equipment may have changed where no handler sees it: always one frame.
     Tim_Draw.stop();

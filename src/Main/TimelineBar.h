@@ -1,7 +1,10 @@
 #pragma once
 // The bar under the view while a script is loaded: a time slider, the time and total, the
 // step's line, play/pause, one tick back and on, the speed, the rate reached, and a button that
-// copies the pose. It only shows and reports; the form decides what each command does.
+// copies the pose. With a layout, a row below names what touches and the cycle's lanes follow
+// under the slider. It only shows and reports; the form decides what each command does.
+#include "check/Lanes.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -14,10 +17,13 @@ class QSlider;
 
 namespace kelvane {
 
+class TimelineLanes;
+
 class TimelineBar : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kHeight = 30;
+    static constexpr int kHeight = 30;        // the controls' row
+    static constexpr int kContactHeight = 16; // the row naming what touches
     // The speeds offered, the first at start being 1x.
     static constexpr double kSpeeds[] = {0.25, 0.5, 1.0, 2.0, 4.0};
 
@@ -30,6 +36,11 @@ class TimelineBar : public QWidget {
     void showRate(std::optional<double> framesPerSecond);
     // What touches in the frame shown, in red; empty when nothing does.
     void showContact(const QString& line);
+    // Whether the row naming what touches is there (only a layout's parts are checked), and
+    // the cycle's lanes (none: no lanes shown).
+    void showLayoutRows(bool contactRow, check::Lanes lanes);
+    // The height the bar needs for its rows.
+    int barHeight() const;
     double speed() const;
 
     QSlider* slider() const { return slider_; }
@@ -44,6 +55,7 @@ class TimelineBar : public QWidget {
     QLabel* lineLabel() const { return line_; }
     QLabel* rateLabel() const { return rate_; }
     QLabel* contactLabel() const { return contact_; }
+    TimelineLanes* lanes() const { return lanes_; }
 
     std::function<void(int tick)> onSeek; // the slider moved by the user
     std::function<void()> onPlay;         // play or pause
@@ -53,6 +65,9 @@ class TimelineBar : public QWidget {
     std::function<void()> onExport;
 
   private:
+    void buildControls(QWidget* controls);
+    void connectControls();
+
     QSlider* slider_ = nullptr;
     QPushButton* play_ = nullptr;
     QPushButton* back_ = nullptr;
@@ -65,6 +80,8 @@ class TimelineBar : public QWidget {
     QLabel* line_ = nullptr;
     QLabel* rate_ = nullptr;
     QLabel* contact_ = nullptr;
+    QWidget* contactRow_ = nullptr;
+    TimelineLanes* lanes_ = nullptr;
 };
 
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #include "check/Cycle.h"
 
+#include "state/Json.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -195,23 +197,6 @@ std::string percent(int part, int whole) {
     return whole > 0 ? " (" + fixed(100.0 * part / whole, 1) + "%)" : "";
 }
 
-std::string jsonText(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", u);
-            out += code;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string jsonSpans(const std::vector<Span>& spans) {
     std::string out = "[";
@@ -223,16 +208,16 @@ std::string jsonSpans(const std::vector<Span>& spans) {
 
 std::string jsonRobot(const RobotCycle& r, int ticks) {
     const int busy = totalTicks(r.busy);
-    std::string out = "{\"name\":" + jsonText(r.name) + ",\"busy\":" + fixed(spanSeconds(busy), 2) +
+    std::string out = "{\"name\":" + jsonString(r.name) + ",\"busy\":" + fixed(spanSeconds(busy), 2) +
                       ",\"idle\":" + fixed(spanSeconds(ticks - busy), 2) +
                       ",\"waiting\":" + fixed(spanSeconds(totalTicks(r.waiting)), 2) +
                       ",\"busySpans\":" + jsonSpans(r.busy) +
                       ",\"waitSpans\":" + jsonSpans(r.waiting) + ",\"moves\":[";
     for (std::size_t i = 0; i < r.moves.size(); ++i) {
         const WaferMove& m = r.moves[i];
-        out += std::string(i ? "," : "") + "{\"wafer\":" + jsonText(m.wafer) +
-               ",\"from\":" + (m.from.empty() ? "null" : jsonText(m.from)) +
-               ",\"to\":" + jsonText(m.to) + ",\"arm\":" + std::to_string(m.arm) +
+        out += std::string(i ? "," : "") + "{\"wafer\":" + jsonString(m.wafer) +
+               ",\"from\":" + (m.from.empty() ? "null" : jsonString(m.from)) +
+               ",\"to\":" + jsonString(m.to) + ",\"arm\":" + std::to_string(m.arm) +
                ",\"start\":" + fixed(spanSeconds(m.span.from), 2) +
                ",\"end\":" + fixed(spanSeconds(m.span.to), 2) + "}";
     }
@@ -241,7 +226,7 @@ std::string jsonRobot(const RobotCycle& r, int ticks) {
 
 std::string jsonStation(const StationCycle& s, int ticks) {
     const int occupied = totalTicks(s.occupied);
-    return "{\"name\":" + jsonText(s.name) + ",\"process\":" + fixed(s.process, 2) +
+    return "{\"name\":" + jsonString(s.name) + ",\"process\":" + fixed(s.process, 2) +
            ",\"processing\":" + fixed(spanSeconds(totalTicks(s.processing)), 2) +
            ",\"occupied\":" + fixed(spanSeconds(occupied), 2) +
            ",\"idle\":" + fixed(spanSeconds(ticks - occupied), 2) +
@@ -308,7 +293,7 @@ std::string cycleJson(const CycleReport& report) {
                       ",\"passes\":" + std::to_string(report.passes) +
                       ",\"wafersMoved\":" + std::to_string(report.wafersMoved) +
                       ",\"wafersPerHour\":" + fixed(report.wafersPerHour(), 1) + ",\"stopped\":" +
-                      (report.failure.empty() ? "null" : jsonText(report.failure)) +
+                      (report.failure.empty() ? "null" : jsonString(report.failure)) +
                       ",\"robots\":[";
     for (std::size_t i = 0; i < report.robots.size(); ++i)
         out += (i ? "," : "") + jsonRobot(report.robots[i], report.ticks);

@@ -561,13 +561,13 @@ void Checker::mark(const Frame& frame, Scene& scene) const {
     }
 }
 
-std::string Checker::contactLine(const Frame& frame, double seconds) const {
+std::string Checker::contactLine(const Frame& frame, std::optional<double> seconds) const {
     if (frame.contacts.empty()) return {};
     const Contact* deepest = &frame.contacts.front();
     for (const Contact& c : frame.contacts)
         if (c.clearance < deepest->clearance) deepest = &c;
-    char at[32];
-    std::snprintf(at, sizeof at, ", %.2f s", seconds);
+    char at[32] = "";
+    if (seconds) std::snprintf(at, sizeof at, ", %.2f s", *seconds);
     std::string line = name(deepest->a) + " \u2014 " + name(deepest->b) + at;
     if (frame.contacts.size() > 1)
         line += " (and " + std::to_string(frame.contacts.size() - 1) + " more)";

@@ -18,6 +18,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,9 @@ class Checker {
     // frame, as the window, the page and the tool draw it.
     Frame markScene(Scene& scene);
     // What the line under the view says: the deepest contact, "TM hand 1 — PM2 housing,
-    // 3.20 s", and how many more; empty when nothing touches.
-    std::string contactLine(const Frame& frame, double seconds) const;
+    // 3.20 s", and how many more; empty when nothing touches. Without a time (no script
+    // plays) it only names the parts.
+    std::string contactLine(const Frame& frame, std::optional<double> seconds) const;
 
     // The index of the pair of robots i < j in Frame::robots.
     int robotPair(int i, int j) const;

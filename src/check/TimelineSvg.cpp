@@ -1,5 +1,7 @@
 #include "check/TimelineSvg.h"
 
+#include "check/Lanes.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -7,11 +9,6 @@ namespace kelvane::check {
 namespace {
 
 constexpr double kWidth = 1200, kLabels = 120, kRight = 24, kTop = 64, kLane = 36;
-constexpr const char* kBusy = "#3a6fd8";
-constexpr const char* kWaiting = "#f0a030";
-constexpr const char* kCarry = "#7cc27c";
-constexpr const char* kOccupied = "#c8c8c8";
-constexpr const char* kProcessing = "#d9534f";
 
 std::string number(double v) {
     char text[32];
@@ -53,8 +50,8 @@ double axisStep(double duration) {
 class Picture {
   public:
     explicit Picture(const CycleReport& r)
-        : report_(r), duration_(std::max(r.seconds(), spanSeconds(1))),
-          lanes_(int(r.robots.size() + r.stations.size())) {}
+        : report_(r), model_(lanesOf(r)), duration_(std::max(r.seconds(), spanSeconds(1))),
+          lanes_(int(model_.lanes.size())) {}
 
     std::string svg() {
         const double height = kTop + lanes_ * kLane + 56;
@@ -64,17 +61,15 @@ class Picture {
         out_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
         text(kLabels, 20, header(), "font-size=\"14\"");
         axis();
-        int index = 0;
-        for (const RobotCycle& r : report_.robots)
-            robot(r, index++);
-        for (const StationCycle& s : report_.stations)
-            station(s, index++);
+        for (std::size_t i = 0; i < model_.lanes.size(); ++i)
+            lane(model_.lanes[i], int(i));
         legend(height - 20);
         return out_ + "</svg>\n";
     }
 
   private:
     const CycleReport& report_;
+    Lanes model_;
     double duration_;
     int lanes_;
     std::string out_;
@@ -119,51 +114,39 @@ class Picture {
         }
     }
 
-    // Draws a lane's name and rule; where its bars start.
-    double lane(const std::string& what, const std::string& name, int index) {
+    // A span's place in its lane: its offset from the lane's top and its height. A robot has a
+    // row for moving and waiting and one for each arm (a dual-arm robot carries two wafers at
+    // once); a station's processing sits inside its occupied bar.
+    static std::pair<double, double> place(const LaneSpan& s) {
+        switch (s.kind) {
+        case SpanKind::Moving:
+        case SpanKind::Waiting: return {4, 9};
+        case SpanKind::Carrying: return {s.arm == 2 ? 27 : 18, 8};
+        case SpanKind::Occupied: return {4, 24};
+        case SpanKind::Processing: return {10, 12};
+        }
+        return {4, 9};
+    }
+
+    void lane(const Lane& l, int index) {
         const double top = kTop + index * kLane;
         out_ += "<line x1=\"0\" y1=\"" + number(top + kLane) + "\" x2=\"" + number(kWidth) +
                 "\" y2=\"" + number(top + kLane) + "\" stroke=\"#f0f0f0\"/>\n";
-        text(8, top + 22, what + " " + name);
-        return top + 4;
-    }
-
-    void bars(const std::vector<Span>& spans, double top, double h, const char* fill,
-              const std::string& title) {
-        for (const Span& s : spans)
-            bar(s, top, h, fill, title);
-    }
-
-    void robot(const RobotCycle& r, int index) {
-        const double top = lane("robot", r.name, index);
-        bars(r.busy, top, 9, kBusy, r.name + " moving");
-        bars(r.waiting, top, 9, kWaiting, r.name + " waiting for processing");
-        for (const WaferMove& m : r.moves) {
-            const std::string what = "wafer " + m.wafer + " on arm " + std::to_string(m.arm) +
-                                     (m.from.empty() ? "" : " from " + m.from) + " to " + m.to;
-            // A row for each arm: a dual-arm robot carries two wafers at once.
-            const double row = top + (m.arm == 2 ? 23 : 14);
-            bar(m.span, row, 8, kCarry, what);
-            const std::string label = m.wafer + (m.from.empty() ? "" : " " + m.from) + "→" + m.to;
-            if (x(m.span.to) - x(m.span.from) >= 5.0 * double(label.size()))
-                text(x(m.span.from) + 2, row + 7, label, "font-size=\"9\"");
+        text(8, top + 22, (l.kind == LaneKind::Robot ? "robot " : "station ") + l.label);
+        for (const LaneSpan& s : l.spans) {
+            const auto [offset, h] = place(s);
+            bar(s.span, top + offset, h, spanColour(s.kind), spanTitle(l, s));
+            const std::string label = spanLabel(s);
+            if (!label.empty() && x(s.span.to) - x(s.span.from) >= 5.0 * double(label.size()))
+                text(x(s.span.from) + 2, top + offset + 7, label, "font-size=\"9\"");
         }
-    }
-
-    void station(const StationCycle& s, int index) {
-        const double top = lane("station", s.name, index);
-        bars(s.occupied, top, 24, kOccupied, s.name + " holds a wafer");
-        bars(s.processing, top + 6, 12, kProcessing, s.name + " processing");
     }
 
     void legend(double y) {
         double px = kLabels;
-        const std::pair<const char*, const char*> keys[] = {{kBusy, "moving"},
-                                                            {kWaiting, "waiting for processing"},
-                                                            {kCarry, "carrying a wafer"},
-                                                            {kOccupied, "station holds a wafer"},
-                                                            {kProcessing, "processing"}};
-        for (const auto& [colour, name] : keys) {
+        for (const SpanKind kind : kSpanKinds) {
+            const char* colour = spanColour(kind);
+            const char* name = spanKindName(kind);
             out_ += "<rect x=\"" + number(px) + "\" y=\"" + number(y - 10) +
                     "\" width=\"14\" height=\"12\" fill=\"" + colour + "\"/>\n";
             text(px + 18, y, name);

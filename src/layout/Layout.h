@@ -43,6 +43,12 @@ struct Robot {
     Axes axes;            // at the start
 };
 
+// A housing's slit as it is unless a layout says otherwise; a carrier or rack keeps the same
+// room above its top slot and below its lowest.
+inline constexpr float kSlitWidth = 0.12f;
+inline constexpr float kSlitBelow = 0.02f; // below the rest: room for the hand under a wafer
+inline constexpr float kSlitAbove = 0.05f;
+
 struct Station {
     std::string name;
     StationKind kind = StationKind::Chamber;
@@ -53,6 +59,9 @@ struct Station {
     float pitch = 0.01f;
     float lift = 0.008f;      // how far a hand lifts a wafer off its rest
     double process = 0;       // seconds a wafer placed here is processing before it may go
+    // A housing's slit toward the robot: its width, and how far it opens below the rest and
+    // above it (a robot whose links pass the wall needs a wider or deeper one).
+    float slitWidth = kSlitWidth, slitBelow = kSlitBelow, slitAbove = kSlitAbove;
     std::vector<bool> wafers; // one per slot, from the lowest
 };
 

@@ -102,7 +102,13 @@ void HeadlessView::useLayout(const layout::Equipment* equipment) {
     renderer_.UseLayout(equipment);
     checker_ = equipment ? std::make_unique<interference::Checker>(equipment->layout()) : nullptr;
     renderer_.onLayoutScene = nullptr;
-    if (checker_) renderer_.onLayoutScene = [this](Scene& scene) { checker_->markScene(scene); };
+    touching_ = {};
+    if (checker_)
+        renderer_.onLayoutScene = [this](Scene& scene) { touching_ = checker_->markScene(scene); };
+}
+
+std::string HeadlessView::contactLine(std::optional<double> seconds) const {
+    return checker_ ? checker_->contactLine(touching_, seconds) : std::string();
 }
 
 } // namespace kelvane

@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvane {
@@ -33,6 +35,9 @@ class HeadlessView {
     // The layout's robots and stations instead of the built-in row (none: the row).
     // Its parts that touch are drawn red, as in the window.
     void useLayout(const layout::Equipment* equipment);
+    // What touches in the frame drawn last, as the line under the view says it; empty when
+    // nothing does or no layout is shown.
+    std::string contactLine(std::optional<double> seconds) const;
     // A frame for a change the controls do not show (a layout's other robots, its stations).
     void redraw() { drawNow(); }
     // After the GL context was lost and given back: its state set up again and a frame drawn.
@@ -72,6 +77,7 @@ class HeadlessView {
     Enabling enabling_ = Enabling::atStart();
     Renderer renderer_;
     std::unique_ptr<interference::Checker> checker_; // of the layout in use
+    interference::Frame touching_;                   // the frame drawn last
     int width_ = 1, height_ = 1;
     int frames_ = 0;
     bool armed_ = false;   // the redraw timer, as the window's

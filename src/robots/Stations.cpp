@@ -90,32 +90,32 @@ class Builder {
         out_.block(x, z, sx, sz, bottom, top);
     }
 
-    // A wall across z = at, from x0 to x1, with the slit [slitLow, slitHigh] in its middle
-    // when `slit` is set.
+    // A wall across z = at, from x0 to x1, with the slit [slitLow, slitHigh] `slitWidth` wide
+    // in its middle when `slit` is set.
     void wall(float at, float x0, float x1, float bottom, float top, bool slit, float slitLow,
-              float slitHigh) {
+              float slitHigh, float slitWidth) {
         const float t = kWallThickness;
         out_.as(StationPart::Housing);
         if (!slit) {
             block((x0 + x1) * 0.5f, at, x1 - x0, t, bottom, top);
             return;
         }
-        const float h = kSlitWidth * 0.5f;
+        const float h = slitWidth * 0.5f;
         block((x0 - h) * 0.5f, at, -h - x0, t, bottom, top); // jambs
         block((x1 + h) * 0.5f, at, x1 - h, t, bottom, top);
         out_.as(StationPart::Slit);
-        block(0.0f, at, kSlitWidth, t, bottom, slitLow); // sill
-        block(0.0f, at, kSlitWidth, t, slitHigh, top);   // lintel
+        block(0.0f, at, slitWidth, t, bottom, slitLow); // sill
+        block(0.0f, at, slitWidth, t, slitHigh, top);   // lintel
     }
 
     // Walls around the rest, open at the top so the wafer inside shows; a slit in the front
     // (toward +z) and, for a load lock, in the back too. The stand and the rest are solid;
     // the walls see-through.
-    void housing(const layout::Footprint& f, float height, bool slitBack) {
-        const float t = kWallThickness;
-        const float base = std::max(height - kSlitBelow - 0.02f, 0.0f);
-        const float top = height + kHousingAbove;
-        const float low = std::max(height - kSlitBelow, base), high = height + kSlitAbove;
+    void housing(const layout::Footprint& f, const Station& s, bool slitBack) {
+        const float t = kWallThickness, height = s.height;
+        const float base = std::max(height - s.slitBelow - 0.02f, 0.0f);
+        const float top = std::max(height + kHousingAbove, height + s.slitAbove + 0.02f);
+        const float low = std::max(height - s.slitBelow, base), high = height + s.slitAbove;
         if (solid_) {
             out_.as(StationPart::Housing);
             stand(f, base);
@@ -124,8 +124,8 @@ class Builder {
         }
         if (!walls_) return;
         out_.seeThrough(true);
-        wall(f.front - t * 0.5f, -f.half, f.half, base, top, true, low, high);
-        wall(-f.back + t * 0.5f, -f.half, f.half, base, top, slitBack, low, high);
+        wall(f.front - t * 0.5f, -f.half, f.half, base, top, true, low, high, s.slitWidth);
+        wall(-f.back + t * 0.5f, -f.half, f.half, base, top, slitBack, low, high, s.slitWidth);
         const float inner = f.front + f.back - 2 * t;
         const float mid = (f.front - f.back) * 0.5f;
         out_.as(StationPart::Housing);
@@ -205,8 +205,8 @@ void BuildStation(const Station& s, StationSink& sink, StationParts parts) {
     const layout::Footprint f = layout::footprint(s.kind);
     const float t = kWallThickness;
     switch (s.kind) {
-    case StationKind::Chamber: b.housing(f, s.height, false); break;
-    case StationKind::LoadLock: b.housing(f, s.height, true); break;
+    case StationKind::Chamber: b.housing(f, s, false); break;
+    case StationKind::LoadLock: b.housing(f, s, true); break;
     case StationKind::LoadPort: {
         // A carrier open toward the robot, on a stand.
         const float bottom = std::max(s.height - kSlitBelow - t, 0.0f);

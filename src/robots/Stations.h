@@ -9,9 +9,9 @@
 namespace kelvane {
 
 // Slit of a housing, and the clearance of a carrier or rack above its top slot.
-inline constexpr float kSlitWidth = 0.12f;
-inline constexpr float kSlitBelow = 0.02f; // below the rest: room for the hand under a wafer
-inline constexpr float kSlitAbove = 0.05f;
+inline constexpr float kSlitWidth = layout::kSlitWidth;
+inline constexpr float kSlitBelow = layout::kSlitBelow;
+inline constexpr float kSlitAbove = layout::kSlitAbove;
 inline constexpr float kWallThickness = 0.01f;
 
 // A housing's walls are see-through (this opacity, times the view's), so that the robot

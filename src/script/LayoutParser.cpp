@@ -283,11 +283,11 @@ class Reader {
     Station station(const YAML::Node& node) {
         Station s;
         bool hasName = false, hasKind = false, hasPlace = false;
-        std::optional<YAML::Node> facing, headingKey, slotsNode, wafersNode, liftNode;
+        std::optional<YAML::Node> facing, headingKey, slotsNode, wafersNode, liftNode, slitNode;
         forEachKey(
             node,
             {"name", "kind", "at", "facing", "heading", "height", "slots", "pitch", "lift",
-             "process", "wafers"},
+             "process", "slit", "wafers"},
             [&](const std::string& key, const YAML::Node& value) {
                 const YAML::Node k = keyNode(node, key);
                 if (key == "name") {
@@ -318,6 +318,9 @@ class Reader {
                     liftNode.emplace(value);
                 } else if (key == "process") {
                     s.process = number(value, k, "process", 0.0, layout::kMaxProcessSeconds);
+                } else if (key == "slit") {
+                    slitNode.emplace(k);
+                    slit(value, k, s);
                 } else {
                     wafersNode.emplace(value);
                 }
@@ -336,6 +339,18 @@ class Reader {
             throw problemAt(*slotsNode, "a " + std::string(layout::kKindNames[int(s.kind)]) +
                                             " holds one wafer: only load ports and buffers have "
                                             "more slots");
+        const bool housing = s.kind == StationKind::Chamber || s.kind == StationKind::LoadLock;
+        if (slitNode && !housing)
+            throw problemAt(*slitNode, "a " + std::string(layout::kKindNames[int(s.kind)]) +
+                                           " has no slit: only chambers and load locks have one");
+        if (slitNode) {
+            const float widest = 2 * (layout::footprint(s.kind).half - 0.01f);
+            if (s.slitWidth > widest + 1e-6f)
+                throw problemAt(*slitNode, "slit width " + shortNumber(s.slitWidth) +
+                                               " is wider than the " +
+                                               layout::kKindNames[int(s.kind)] + "'s inside " +
+                                               shortNumber(widest));
+        }
         // A hand lifting a wafer off a stacked slot must stay below the slot above.
         if (s.slotCount > 1 && s.lift >= s.pitch)
             throw problemAt(liftNode ? *liftNode : node,
@@ -347,6 +362,25 @@ class Reader {
         stationNodes_.push_back(node);
         facing_.push_back(facing);
         return s;
+    }
+
+    // slit: {width, below, above}, each optional.
+    static void slit(const YAML::Node& map, const YAML::Node& key, Station& s) {
+        if (!map.IsMap())
+            throw problemAt(map.IsNull() ? key : map,
+                            "expected a mapping such as {width: 0.14, below: 0.04} for slit, got " +
+                                describe(map));
+        forEachKey(map, {"width", "below", "above"},
+                   [&](const std::string& part, const YAML::Node& value) {
+                       const YAML::Node k = keyNode(map, part);
+                       const std::string what = "slit " + part;
+                       if (part == "width")
+                           s.slitWidth = static_cast<float>(number(value, k, what, 0.02, 0.3));
+                       else if (part == "below")
+                           s.slitBelow = static_cast<float>(number(value, k, what, 0.0, 0.2));
+                       else
+                           s.slitAbove = static_cast<float>(number(value, k, what, 0.005, 0.3));
+                   });
     }
 
     static void wafers(const YAML::Node& list, Station& s) {

@@ -1,4 +1,5 @@
 #include "snapshot/CheckReport.h"
+#include "state/Json.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,24 +25,6 @@ std::string seconds(int frame) {
     return text;
 }
 
-// A string for JSON: names are the layout's (letters, digits, - and _), but nothing is left
-// to chance.
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
-}
 
 // One nearest approach as a text line and as a JSON object.
 struct Approach {

@@ -1,6 +1,8 @@
 #include "web/Page.h"
 
-#include "web/Json.h"
+#include "state/Json.h"
+
+#include "check/Cycle.h"
 
 #include "layout/Framing.h"
 #include "script/LayoutParser.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 
 namespace kelvane::web {
 namespace {
@@ -273,6 +276,7 @@ std::string Page::openLayout(std::string_view text, const std::string& name) {
     if (!parsed) return parsed.error();
     playing_ = false;
     timeline_.reset(); // it plays on the equipment it was made for
+    lanes_.reset();
     test_.On = false;
     equipment_ = std::make_unique<layout::Equipment>(std::move(parsed).value());
     layoutName_ = name;
@@ -324,6 +328,9 @@ std::string Page::play() {
     // settings at its tick 0.
     script::ScriptStart start = script::scriptStart(
         equipment_ ? &equipment_->layout() : nullptr, std::max(1, width_), std::max(1, height_));
+    lanes_.reset();
+    if (equipment_) lanes_ = check::lanesOf(check::cycleReport(prepared, equipment_->layout()));
+    ++plays_;
     timeline_.emplace(std::move(prepared), start.controls, std::move(start.equipment));
     test_.On = false;
     shown_ = view_.controls().values; // every control the timeline's start differs in
@@ -521,12 +528,16 @@ std::string Page::stateJson() const {
     j.field("textEnabled", enabled.textField);
     j.field("testOn", test_.On);
     j.field("playing", playing_);
+    // What touches in the shown frame; the time is said while a script is loaded.
+    j.field("contact", view_.contactLine(timeline_ ? std::optional(timeline_->seconds())
+                                                   : std::nullopt));
     if (timeline_) {
         const script::Timeline& t = *timeline_;
         j.key("timeline").open('{').field("tick", t.at()).field("length", t.length());
         j.field("time", timeText(t.seconds()) + " / " + timeText(t.totalSeconds()) + " s");
         j.field("script", scriptName_).field("line", t.line()).field("loops", t.loops());
-        j.field("speed", speed_).field("failure", t.failure()).close('}');
+        j.field("speed", speed_).field("failure", t.failure());
+        j.field("lanes", lanes_ ? plays_ : 0).close('}');
     } else {
         j.key("timeline").value(static_cast<const char*>(nullptr));
     }
@@ -547,6 +558,36 @@ std::string Page::stateJson() const {
             if (pair.starts_with(name)) pair = name + htmlColor(v[s]);
         });
         j.value(pair);
+    }
+    j.close(']').close('}');
+    return j.str();
+}
+
+std::string Page::lanesJson() const {
+    if (!lanes_ || !timeline_) return "null";
+    Json j;
+    j.open('{').field("ticks", lanes_->ticks).field("length", timeline_->length());
+    j.key("kinds").open('[');
+    for (const check::SpanKind kind : check::kSpanKinds) {
+        j.open('{').field("name", check::spanKindName(kind));
+        j.field("colour", check::spanColour(kind)).close('}');
+    }
+    j.close(']').key("lanes").open('[');
+    for (const check::Lane& lane : lanes_->lanes) {
+        j.open('{').field("label", lane.label);
+        j.field("robot", lane.kind == check::LaneKind::Robot).key("spans").open('[');
+        for (const check::LaneSpan& span : lane.spans) {
+            // The title with its times, as the timeline picture's hover text gives it.
+            const std::string title = check::spanTitle(lane, span) + ": " +
+                                      timeText(check::spanSeconds(span.span.from)) + " s to " +
+                                      timeText(check::spanSeconds(span.span.to)) + " s";
+            const auto kind = std::find(std::begin(check::kSpanKinds),
+                                        std::end(check::kSpanKinds), span.kind) -
+                              std::begin(check::kSpanKinds);
+            j.open('[').value(static_cast<int>(kind)).value(span.span.from);
+            j.value(span.span.to).value(span.arm).value(title).close(']');
+        }
+        j.close(']').close('}');
     }
     j.close(']').close('}');
     return j.str();

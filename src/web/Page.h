@@ -4,6 +4,7 @@
 // once, so that the address always matches the picture. The page's HTML controls, the mouse
 // over the canvas, the robot test's timer and the address all come through here; the browser
 // glue only binds the WebGL context and passes strings.
+#include "check/Lanes.h"
 #include "layout/Equipment.h"
 #include "render/GlApi.h"
 #include "render/HeadlessView.h"
@@ -71,6 +72,12 @@ class Page {
     void elapse(double ms);
     // The selected robot's pose as a script step, `move: {...}`.
     std::string poseStep() const;
+    // The lanes of the playing script's pass on its layout, a lane per robot and per station,
+    // as JSON: {"ticks", "length" (the timeline's), "kinds": [{"name", "colour"}], "lanes":
+    // [{"label", "robot", "spans": [[kind, from, to, arm, "title"], ...]}]}; null without a
+    // script on a layout. The state's timeline.lanes counts the plays, so the page asks again
+    // only when they changed.
+    std::string lanesJson() const;
 
     // One control set by NAME=VALUE, as a user's change of it; empty, or why it was ignored.
     std::string set(std::string_view pair);
@@ -92,8 +99,9 @@ class Page {
     // A wheel turn in eighths of a degree (120 a notch), forward zooms in.
     void wheel(int angleDelta);
 
-    // Every control's value, range, readout and enabled state, the test's state and the link's
-    // NAME=VALUE pairs (those that differ from the start), as JSON.
+    // Every control's value, range, readout and enabled state, the test's state, what touches
+    // in the shown frame and the link's NAME=VALUE pairs (those that differ from the start),
+    // as JSON.
     std::string stateJson() const;
 
     // The link's NAME=VALUE pairs: those that differ from the start. With a layout:
@@ -133,6 +141,8 @@ class Page {
     void showTimeline();
 
     std::optional<script::Timeline> timeline_;
+    std::optional<check::Lanes> lanes_; // of the timeline's pass, on a layout
+    int plays_ = 0;
     ControlValues shown_; // the timeline's controls as last shown
     double speed_ = 1.0;
     double clock_ = 0; // wall-clock milliseconds (times the speed) not yet a whole tick

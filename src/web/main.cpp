@@ -4,7 +4,7 @@
 #include "render/Renderer.h"
 #include "state/Controls.h"
 #include "state/ReadingOrder.h"
-#include "web/Json.h"
+#include "state/Json.h"
 #include "web/Page.h"
 #include "web/WebGl.h"
 
@@ -104,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelvane_open() {
     Module& m = *g_module;
     std::string messages = "[";
     for (const std::string& message : m.page.open(m.linkPairs, m.width, m.height))
-        messages += (messages.size() > 1 ? "," : "") + web::jsonString(message);
+        messages += (messages.size() > 1 ? "," : "") + jsonString(message);
     m.linkPairs.clear();
     return hand(messages + "]");
 }
@@ -130,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE void kelvane_select_robot(int robot) {
 // layout it names, which the page opens first.
 EMSCRIPTEN_KEEPALIVE const char* kelvane_script(const char* name, const char* text) {
     if (!g_module || !name || !text) return "{}";
-    web::Json j;
+    Json j;
     j.open('{').field("error", g_module->page.readScript(text, name));
     j.field("layout", g_module->page.scriptLayout()).close('}');
     return hand(j.str());
@@ -161,6 +161,12 @@ EMSCRIPTEN_KEEPALIVE void kelvane_speed(double speed) {
 
 EMSCRIPTEN_KEEPALIVE void kelvane_elapse(double ms) {
     if (g_module) g_module->page.elapse(ms);
+}
+
+// The lanes of the playing script's pass, a lane per robot and per station, as JSON (see
+// web::Page::lanesJson); asked for once per play.
+EMSCRIPTEN_KEEPALIVE const char* kelvane_lanes() {
+    return g_module ? hand(g_module->page.lanesJson()) : "null";
 }
 
 // The selected robot's pose as a script step, `move: {...}`.

@@ -101,6 +101,16 @@ const Case kCases[] = {
      kTouching, 71, "R wafer 1", "S slit"},
     {"hand into the lintel", ROBOT(""), STATION("chamber", "0.22", "0"), 330, kTouching, 71,
      "R hand 1", "S slit"},
+    // A layout's own slit: deeper, the hand passes where the plain one's sill stops it;
+    // narrower than the hand, its jambs stop it.
+    {"hand under a deeper slit's sill", ROBOT(""),
+     "  - {name: S, kind: chamber, at: [0.5005, 0], heading: 270, height: 0.33, "
+     "slit: {below: 0.05}}\n",
+     150, kTouching, -1, "", ""},
+    {"hand into a narrow slit's jamb", ROBOT(""),
+     "  - {name: S, kind: chamber, at: [0.5005, 0], heading: 270, height: 0.30, "
+     "slit: {width: 0.05}}\n",
+     150, kTouching, 71, "R hand 1", "S housing"},
     // Links and hand through the slit, over the rest, to the back wall (0.5005 + 0.08).
     {"lifted over the rest to the back wall", ROBOT(", Z: 0.04"), STATION("chamber", "0.32", "0"),
      330, kTouching, 241, "R hand 1", "S housing"},
@@ -240,6 +250,7 @@ TEST_F(TouchingParts, AreDrawnInRedAndNamed) {
     checker.check(scene.Robots, kTouching, frame);
     checker.mark(frame, scene);
     EXPECT_EQ(checker.contactLine(frame, 3.55), "R hand 1 \u2014 S slit, 3.55 s");
+    EXPECT_EQ(checker.contactLine(frame, std::nullopt), "R hand 1 \u2014 S slit");
 
     renderer.DrawStations(scene, false);
     renderer.DrawRobots(scene);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 
 using namespace kelvane;
@@ -49,6 +50,7 @@ stations:
     at: [0.5, -0.6]
     facing: TM
     process: 45.5
+    slit: {width: 0.14, below: 0.06}
   - {name: LP-1, kind: load-port, at: [3, 4], heading: -90, height: 0.2, slots: 5,
      pitch: 0.02, wafers: [1, 3, 5]}
 )");
@@ -76,6 +78,8 @@ stations:
     EXPECT_EQ(pm.slotCount, 1);
     EXPECT_EQ(pm.wafers, std::vector<bool>{false});
     EXPECT_EQ(pm.process, 45.5);
+    EXPECT_EQ((std::array{pm.slitWidth, pm.slitBelow, pm.slitAbove}),
+              (std::array{0.14f, 0.06f, layout::kSlitAbove}));
     const Station& lp = l.stations[1];
     EXPECT_EQ(lp.kind, StationKind::LoadPort);
     EXPECT_FLOAT_EQ(lp.heading, -90.0f);
@@ -83,6 +87,7 @@ stations:
     EXPECT_FLOAT_EQ(lp.pitch, 0.02f);
     EXPECT_EQ(lp.wafers, (std::vector<bool>{true, false, true, false, true}));
     EXPECT_EQ(lp.process, 0.0);
+    EXPECT_EQ(lp.slitWidth, layout::kSlitWidth);
 }
 
 TEST(LayoutParser, FacingTurnsTheOpeningTowardTheRobot) {
@@ -188,6 +193,14 @@ TEST(LayoutParser, EveryProblemIsLocatedAndExplained) {
         {st + "  - {name: P, kind: buffer, at: [1, 0], slots: 2, pitch: 0.01, lift: 0.01}\n",
          "l.yaml:4:70: lift 0.01 reaches the slot above: stacked slots need a lift smaller than "
          "their pitch 0.01"},
+        {st + "  - {name: P, kind: chamber, at: [1, 0], slit: {width: 0.2}}\n",
+         "l.yaml:4:42: slit width 0.2 is wider than the chamber's inside 0.16"},
+        {st + "  - {name: P, kind: buffer, at: [1, 0], slit: {below: 0.04}}\n",
+         "l.yaml:4:41: a buffer has no slit: only chambers and load locks have one"},
+        {st + "  - {name: P, kind: chamber, at: [1, 0], slit: 0.2}\n",
+         "l.yaml:4:48: expected a mapping such as {width: 0.14, below: 0.04} for slit, got"},
+        {st + "  - {name: P, kind: chamber, at: [1, 0], slit: {depth: 0.2}}\n",
+         "l.yaml:4:49: unknown key 'depth': expected width, below or above"},
         {st + "  - [P]\n", "l.yaml:4:5: expected a station (a mapping with name: and its fields)"},
         {r + "---\nrobots: []\n", "l.yaml:3:1: a layout is one YAML document"},
         {"robots: [" + std::string(20, '[') + "\n", "l.yaml:1:16: nested deeper than a layout "

@@ -510,18 +510,22 @@ class PageInTheBrowser(BrowserSession):
         self.open(["Shp_Color_Back=0x302010"])
         self.assertEqual(self.control("Shp_Color_Back"), "#102030")
 
-    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium): in the
-    # orthographic projection upright edges stay upright on the screen, and where an edge (of
-    # a round part's outline, or of a frame line's quad) runs within a 32nd of a pixel of a
-    # column of pixel centres, SwiftShader (4 subpixel bits; Mesa has 8) gives the whole column
-    # to the other side of the edge: the outline or a line's faint fringe, and with it the
-    # depth that decides which line shows there. Over the outline's height that makes a blob
-    # of 20 to 50 pixels. The same snap moves the depth of a side face seen almost edge-on,
-    # whose depth changes steeply across the pixel, so that the upright frame line beside it
-    # shows where the tool shows the face: moving the faces' corners off the pixel centres in
-    # the vertex shader (by 5/128 or 3/32 of a pixel) only moved the failures to other zooms
-    # (200 and 270 and more, or 160, 260, 270, 300 and 350). An unexpected pass fails the run:
-    # then drop the mark.
+    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium). Both sides have
+    # a 24-bit depth buffer; the difference is where pixel centres fall against edges:
+    # SwiftShader places corners to a 16th of a pixel (4 subpixel bits), llvmpipe to a 256th. In
+    # the orthographic projection upright edges stay upright, so an edge that runs within a
+    # 32nd of a pixel of a column of pixel centres flips that whole column, 20 to 50 pixels:
+    #  - at 360 and 400 the edge is a round part's outline: the face covers the column on one
+    #    side only;
+    #  - at 200 it is the outer edge of a smooth line's quad: a fragment there is all but
+    #    transparent yet writes depth, and hides the frame line drawn next behind it (the tool
+    #    shows 4 of 147 there with the faces off, the page the whole line). With lines writing
+    #    no depth on both sides 200 passes, but then lines no longer hide lines and faces
+    #    drawn later cover them: every reference picture changes beyond the tolerance.
+    # Pushing faces back by their slope (polygon offset 1, 0) fails more zooms (120, 140, 200,
+    # 310) and moves the references out of tolerance; moving corners off the pixel centres
+    # only moved the failures to other zooms. An unexpected pass fails the run: then drop
+    # the mark.
     @unittest.expectedFailure
     def test_orthographic_frame_lines_match_the_tool_at_every_zoom(self):
         tool = ARGS.snapshot_tool
@@ -893,6 +897,75 @@ class PageInTheBrowser(BrowserSession):
                 self.assertIsNone(self.state()["timeline"])
                 self.tools.close_page()
 
+    # What touches, said under the view, and the pass as lanes under the slider.
+
+    def contact(self):
+        return self.js("document.getElementById('contact').textContent")
+
+    def test_the_line_under_the_view_names_what_touches(self):
+        # The example's arm 2 is in PM2's slit at 5.90 s (tick 118) and clear at 4.00 s.
+        self.open(url=self.moment_url(5.9))
+        self.assertEqual(self.message(), "")
+        self.assertTrue(self.contact().startswith("TM arm 2 \u2014 PM2 slit, 5.90 s"),
+                        self.contact())
+        self.assertEqual(self.js("getComputedStyle(document.getElementById('contact')).color"),
+                         "rgb(192, 0, 0)")
+        height = self.js("document.getElementById('contact').offsetHeight")
+        self.enter("tl-slider", 80)
+        self.assertEqual(self.contact(), "")
+        self.assertEqual(self.js("document.getElementById('contact').offsetHeight"), height,
+                         "the line keeps its place, so the view does not jump")
+
+    def lane_click(self, fraction, kind="mousePressed", buttons=1):
+        r = self.js("(() => { const r = document.getElementById('lane-spans')"
+                    ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        x, y = r[0] + fraction * r[2], r[1] + r[3] / 2
+        self.tools.mouse(kind, x, y, "left", buttons)
+
+    def test_lanes_show_the_pass_and_a_click_seeks(self):
+        self.open(url=self.server.url(["layout=cell-dual-arm.yaml",
+                                       "script=cell-dual-arm-run.yaml", "t=0"],
+                                      w=REF_WIDTH, h=REF_HEIGHT))
+        self.assertEqual(self.message(), "")
+        names = self.js("[...document.querySelectorAll('#lane-names > div')]"
+                        ".map((e) => e.textContent)")
+        self.assertEqual(names, ["TM", "IN", "OUT", "PM1", "PM2"])
+        self.assertEqual(self.js("document.querySelectorAll('#lane-spans g[data-lane]').length"),
+                         5)
+        self.assertGreater(self.js("document.querySelectorAll('#lane-spans rect').length"), 30)
+        length = self.timeline()["length"]
+        # A click seeks as the slider does, and the cursor follows; a drag goes on seeking.
+        self.lane_click(0.5)
+        self.lane_click(0.5, "mouseReleased", 0)
+        tick = self.timeline()["tick"]
+        self.assertLessEqual(abs(tick - length / 2), length / 200, tick)
+        self.assertFalse(self.state()["playing"])
+        self.assertEqual(self.control("tl-slider"), str(tick))
+        self.assertEqual(self.js("document.querySelector('#lane-spans line')"
+                                 ".getAttribute('x1')"), str(tick))
+        self.lane_click(0.2)
+        self.lane_click(0.3, "mouseMoved")
+        self.lane_click(0.9, "mouseMoved")
+        self.lane_click(1.5, "mouseMoved")  # past the end: held at it
+        self.assertEqual(self.timeline()["tick"], length)
+        self.lane_click(0.25, "mouseMoved")
+        self.lane_click(0.25, "mouseReleased", 0)
+        self.lane_click(0.9, "mouseMoved", 0)  # released: no more seeking
+        self.assertLessEqual(abs(self.timeline()["tick"] - length / 4), length / 200)
+        path = os.path.join(self.out, "page-lanes.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.tools.call("Page.captureScreenshot",
+                                                     {"format": "png"})["data"]))
+        # Another layout dropped on the page ends the script and its lanes.
+        self.drop("test-two.yaml", TWO_ROBOTS)
+        self.assertTrue(self.tools.wait_for(
+            "document.getElementById('lanes').hidden && "
+            "kelvane.state().layout.name === 'test-two.yaml'", 10))
+        # The line under the view stays with a layout, empty while nothing touches.
+        self.assertFalse(self.control("contact", "hidden"))
+        self.assertEqual(self.contact(), "")
+
+
 
 class PhoneInTheBrowser(BrowserSession):
     """The page on a phone's screen (390 x 844, touch emulation): the panel within reach,
@@ -900,13 +973,16 @@ class PhoneInTheBrowser(BrowserSession):
     SIZE = (390, 844)
 
     def setUp(self):
+        self.setUp_url(self.server.url())
+
+    def setUp_url(self, url):
         t = self.tools
 
         def phone():
             t.call("Emulation.setDeviceMetricsOverride", {"width": 390, "height": 844,
                                                           "deviceScaleFactor": 1, "mobile": True})
             t.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        t.open(self.server.url(), phone)
+        t.open(url, phone)
         t.wait_ready()
 
     def readouts(self, *bars):
@@ -945,6 +1021,25 @@ class PhoneInTheBrowser(BrowserSession):
         self.assertGreaterEqual(r[0], 0)
         self.assertLessEqual(r[1], 390)
         self.assertLessEqual(r[2], 844)
+
+    def test_the_lanes_fit_a_phone(self):
+        self.tools.close_page()
+        self.setUp_url(self.server.url(["layout=cell-single-arm.yaml",
+                                        "script=cell-single-arm-run.yaml", "t=100"]))
+        # The timeline's row and the lanes within the screen's width, nothing cut off.
+        for name in ("timeline", "lanes"):
+            box = self.js("(() => {{ const e = document.getElementById({!r}); "
+                          "const r = e.getBoundingClientRect(); const last = [...e.children]"
+                          ".reduce((m, c) => Math.max(m, c.getBoundingClientRect().right), 0); "
+                          "return [e.hidden, r.left, r.right, last]; }})()".format(name))
+            self.assertFalse(box[0], name)
+            self.assertGreaterEqual(box[1], 0, name)
+            self.assertLessEqual(box[2], 390, name)
+            self.assertLessEqual(box[3], 390, name + ": nothing sticks out sideways")
+        path = os.path.join(self.out, "phone-lanes.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.tools.call("Page.captureScreenshot",
+                                                     {"format": "png"})["data"]))
 
     def test_fingers_turn_zoom_and_shift_the_view(self):
         t = self.tools

@@ -1,7 +1,7 @@
 // The web page's viewer without a browser: each control change answered as the window's
 // handler answers it, the link's pairs, the mouse, the wheel and the robot test.
 #include "support/RecorderGl.h"
-#include "web/Json.h"
+#include "state/Json.h"
 #include "web/Page.h"
 
 #include "state/Settings.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -239,7 +240,7 @@ TEST_F(PageFixture, TheRobotTestDrivesTheControlsAndDraws) {
 }
 
 TEST(JsonString, EscapesWhatJsonMust) {
-    EXPECT_EQ(web::jsonString("a\"b\\c\n\x7F\xE2\x90\xA1"),
+    EXPECT_EQ(kelvane::jsonString("a\"b\\c\n\x7F\xE2\x90\xA1"),
               "\"a\\\"b\\\\c\\u000a\\u007f\xE2\x90\xA1\"");
 }
 
@@ -503,4 +504,77 @@ TEST_F(LayoutPageFixture, ThePoseOfTheSelectedRobotReadsAsAMoveStep) {
     const std::string pose = page.poseStep();
     EXPECT_EQ(pose.rfind("move: {B.R1: 0.12, B.R2: ", 0), 0u) << pose;
     EXPECT_NE(pose.find("B.T: 90.5"), std::string::npos) << pose;
+}
+
+// A string member of the state's JSON; our strings carry no escapes.
+std::string stringField(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos) return "<missing>";
+    const std::size_t from = at + key.size();
+    return json.substr(from, json.find('"', from) - from);
+}
+
+TEST_F(LayoutPageFixture, TheLineUnderTheViewNamesWhatTouchesInTheShownFrame) {
+    // A pose from the address that puts the arm into the load lock's wall: no time without
+    // a script.
+    ASSERT_EQ(page.openLayout(readExample("cluster.yaml"), "cluster.yaml"), "");
+    ASSERT_TRUE(page.open({"TM.R1=1.0", "TM.wafer1=true", "TM.T=0"}, 340, 152).empty());
+    const std::string still = stringField(page.stateJson(), "contact");
+    EXPECT_EQ(still.rfind("TM ", 0), 0u) << still;
+    EXPECT_EQ(still.find(" s"), std::string::npos) << still;
+
+    // While the script plays: the shown tick's contact, with its time; empty when clear.
+    readOnePass(page);
+    ASSERT_EQ(page.play(), "");
+    const struct {
+        int tick;
+        const char* line;
+    } cases[] = {{118, "TM arm 2 \u2014 PM2 slit, 5.90 s"}, {80, ""}, {140, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        page.seek(c.tick);
+        EXPECT_EQ(stringField(page.stateJson(), "contact").substr(0, std::strlen(c.line)),
+                  c.line)
+            << c.tick;
+        if (!*c.line) {
+            EXPECT_EQ(stringField(page.stateJson(), "contact"), "") << c.tick;
+        }
+    }
+    // Another layout shows nothing touching until it is drawn touching.
+    page.seek(118);
+    ASSERT_EQ(page.openLayout(kTwoRobots, "two.yaml"), "");
+    EXPECT_EQ(stringField(page.stateJson(), "contact"), "");
+}
+
+TEST_F(LayoutPageFixture, APlayedScriptHasALanePerRobotAndStation) {
+    PageFixture::SetUp();
+    EXPECT_EQ(page.lanesJson(), "null");
+    ASSERT_EQ(page.openLayout(readExample("cell-dual-arm.yaml"), "cell-dual-arm.yaml"), "");
+    ASSERT_EQ(page.readScript(readExample("cell-dual-arm-run.yaml"), "cell-dual-arm-run.yaml"),
+              "");
+    EXPECT_EQ(page.lanesJson(), "null") << "read, not yet played";
+    ASSERT_EQ(page.play(), "");
+    const std::string json = page.lanesJson();
+    const int length = page.timeline()->length();
+    EXPECT_EQ(json.rfind("{\"ticks\":" + std::to_string(length) +
+                             ",\"length\":" + std::to_string(length) + ",",
+                         0),
+              0u)
+        << json.substr(0, 80);
+    std::vector<std::string> labels;
+    for (std::size_t at = 0; (at = json.find("\"label\":\"", at)) != std::string::npos; ++at)
+        labels.push_back(stringField(json.substr(at), "label"));
+    EXPECT_EQ(labels, (std::vector<std::string>{"TM", "IN", "OUT", "PM1", "PM2"}));
+    // A span says what it is and when, as the timeline picture's hover text does.
+    EXPECT_NE(json.find("\"TM waiting for processing: "), std::string::npos);
+    EXPECT_NE(json.find("[2,40,115,1,\"wafer IN.1 on arm 1 from IN to PM1: 2.00 s to 5.75 s\"]"),
+              std::string::npos)
+        << json.substr(0, 600);
+    // The state tells the page when to ask again: each play, and nothing without lanes.
+    const std::string playedOnce = page.stateJson();
+    ASSERT_EQ(page.play(), "");
+    EXPECT_NE(page.stateJson().find("\"lanes\":2"), std::string::npos);
+    EXPECT_NE(playedOnce.find("\"lanes\":1"), std::string::npos);
+    ASSERT_EQ(page.openLayout(readExample("cell-dual-arm.yaml"), "cell-dual-arm.yaml"), "");
+    EXPECT_EQ(page.lanesJson(), "null");
 }

@@ -1,11 +1,11 @@
 #pragma once
-// A small JSON writer for the page's messages to its script: values separated by commas
+// A small JSON writer (the page's messages, the check's reports): values separated by commas
 // inside one array or object at a time, strings escaped as JSON requires.
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace kelvane::web {
+namespace kelvane {
 
 // A string as a JSON string literal; bytes outside ASCII pass as they are (UTF-8).
 std::string jsonString(std::string_view text);
@@ -34,4 +34,4 @@ class Json {
     bool fresh_ = true;
 };
 
-} // namespace kelvane::web
+} // namespace kelvane

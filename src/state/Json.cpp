@@ -1,9 +1,9 @@
-#include "web/Json.h"
+#include "state/Json.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace kelvane::web {
+namespace kelvane {
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -73,4 +73,4 @@ void Json::comma() {
     fresh_ = false;
 }
 
-} // namespace kelvane::web
+} // namespace kelvane
