@@ -3,6 +3,7 @@
 // (xvfb-run) for the window figures; the ratios are printed at the end.
 #include "layout/Equipment.h"
 #include "layout/Framing.h"
+#include "render/ArrayGl.h"
 #include "render/Renderer.h"
 #include "script/LayoutParser.h"
 #include "state/ControlSet.h"
@@ -45,6 +46,21 @@ void nullFrame(benchmark::State& st, Settings scene) {
     ReadControls(controls.value(), s);
     NullGl gl;
     Renderer r(gl, s);
+    for (auto _ : st)
+        r.RenderFrame();
+}
+
+// The web page's share of a frame before WebGL: the core's calls gathered into arrays and lit
+// on the CPU, at the page's start view size. Natively, to profile it.
+void arrayFrame(benchmark::State& st, Settings scene) {
+    const auto controls = controlsFromSettings(scene);
+    ViewState s;
+    ReadControls(controls.value(), s);
+    ArrayGl gl;
+    gl.setLightingOnCpu(true);
+    Renderer r(gl, s);
+    r.InitGL();
+    r.SetProjection(681, 304);
     for (auto _ : st)
         r.RenderFrame();
 }
@@ -176,6 +192,7 @@ Settings heaviestLinesOnly() {
 BENCHMARK_CAPTURE(nullFrame, start_scene, startScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(nullFrame, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK(layoutNullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(arrayFrame, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sceneBuild, start_scene, startScene())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sceneBuild, heaviest_scene, heaviestScene())->Unit(benchmark::kMicrosecond);
 #ifdef KELVANE_WITH_WINDOW

@@ -31,11 +31,9 @@ std::uint8_t channel(float c) {
 }
 
 // A vertex's shared part as the shader takes it: the point divided through, the colour in bytes.
-template <class Vertex>
-void fill(Vertex& v, const float* eye, const float* normal, const float* color) {
+template <class Vertex> void fill(Vertex& v, const float* eye, const float* color) {
     for (int i = 0; i < 3; ++i)
         v.eye[i] = eye[i] / eye[3];
-    std::copy(normal, normal + 3, v.normal);
     for (int i = 0; i < 4; ++i)
         v.color[i] = channel(color[i]);
 }
@@ -53,6 +51,16 @@ void normalise3(float* v) {
 constexpr std::size_t kMaxCommandVertices = 65536;
 
 } // namespace
+
+std::vector<std::uint16_t> lineQuadIndices(std::size_t quads) {
+    quads = std::min(quads, kMaxCommandVertices / 4);
+    std::vector<std::uint16_t> indices;
+    indices.reserve(6 * quads);
+    for (std::size_t q = 0; q < quads; ++q)
+        for (const std::size_t i : {0, 1, 2, 1, 3, 2})
+            indices.push_back(static_cast<std::uint16_t>(4 * q + i));
+    return indices;
+}
 
 ArrayGl::ArrayGl() {
     // GL's start values: light 0 is white, the others dark.
@@ -381,17 +389,35 @@ void ArrayGl::light(Corner& c) const {
     float sum[3];
     for (int k = 0; k < 3; ++k)
         sum[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
-    for (const ArrayLight& l : s.lights) {
+    for (std::size_t i = 0; i < s.lights.size(); ++i) {
+        const ArrayLight& l = s.lights[i];
         if (!l.enabled) continue;
-        float to[3];
-        for (int k = 0; k < 3; ++k)
-            to[k] = l.position[3] != 0.0f ? l.position[k] / l.position[3] - eye[k] : l.position[k];
-        normalise3(to);
+        // A light from a direction has the same one at every vertex: worked out once.
+        LightDirection& from = directions_[i];
+        if (l.position[3] == 0.0f && !(from.position == l.position)) {
+            from.position = l.position;
+            std::copy(l.position.begin(), l.position.begin() + 3, from.to);
+            normalise3(from.to);
+            std::copy(from.to, from.to + 3, from.half);
+            from.half[2] += 1.0f;
+            normalise3(from.half);
+        }
+        float to[3], half[3];
+        if (l.position[3] == 0.0f) {
+            std::copy(from.to, from.to + 3, to);
+            std::copy(from.half, from.half + 3, half);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                to[k] = l.position[k] / l.position[3] - eye[k];
+            normalise3(to);
+        }
         const float d = std::max(dot3(c.normal, to), 0.0f);
         float highlight = 0.0f;
         if (d > 0.0f) {
-            float half[3] = {to[0], to[1], to[2] + 1.0f};
-            normalise3(half);
+            if (l.position[3] != 0.0f) {
+                half[0] = to[0], half[1] = to[1], half[2] = to[2] + 1.0f;
+                normalise3(half);
+            }
             const float h = std::max(dot3(c.normal, half), 0.0f);
             highlight = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
         }
@@ -440,16 +466,21 @@ ArrayCommand& ArrayGl::command(ArrayCommand::Kind kind, std::uint32_t primitive,
         c.kind = kind;
         c.state = frame_.states.size() - 1;
         c.base = kind == ArrayCommand::Kind::Lines ? g.lineVertices.size() : g.vertices.size();
-        c.first = g.indices.size();
+        c.first = kind == ArrayCommand::Kind::Lines ? 0 : g.indices.size();
         frame_.commands.push_back(c);
     }
     return frame_.commands.back();
 }
 
 void ArrayGl::emit(const Corner& c) {
+    ArrayGeometry& g = frame_.geometry;
     ArrayVertex v;
-    fill(v, c.eye, c.normal, c.color);
-    frame_.geometry.vertices.push_back(v);
+    fill(v, c.eye, c.color);
+    g.vertices.push_back(v);
+    if (normalsWanted()) {
+        g.normals.resize(g.vertices.size()); // one a vertex, also when wanted from here on
+        g.normals.back() = {c.normal[0], c.normal[1], c.normal[2]};
+    }
 }
 
 // The primitive's corners, each once, and its triangles as indices.
@@ -498,9 +529,7 @@ void ArrayGl::emitFaces(int n) {
     cmd.count += g.indices.size() - before;
 }
 
-bool ArrayGl::toWindow(const float* eye, float* win) const {
-    float clip[4];
-    transform(state_.projection, eye, clip);
+bool ArrayGl::toWindow(const float* clip, float* win) const {
     if (!(clip[3] > 0.0f)) return false;
     const auto& vp = state_.viewport;
     win[0] = vp[0] + (clip[0] / clip[3] + 1.0f) * 0.5f * vp[2];
@@ -541,6 +570,7 @@ void ArrayGl::emitLine(int ia, int ib) {
         lerp(from.normal, to.normal, in.normal, 3);
         lerp(from.color, to.color, in.color, 4);
         transform(kept_.recording ? kept_.modelView : kIdentity, in.eye, inEye);
+        transform(state_.projection, inEye, da < 0 ? ca : cb);
     }
 
     auto& g = frame_.geometry;
@@ -556,18 +586,18 @@ void ArrayGl::emitLine(int ia, int ib) {
         return;
     }
     float pa[2], pb[2];
-    if (!toWindow(ea, pa) || !toWindow(eb, pb)) return;
+    if (!toWindow(ca, pa) || !toWindow(cb, pb)) return;
     const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
     const float length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 1e-4f)) return; // a line seen end-on covers no area
 
     ArrayCommand& cmd = command(ArrayCommand::Kind::Lines, GL_TRIANGLES, 4);
-    const std::size_t at = g.lineVertices.size() - cmd.base;
     const auto ux = static_cast<std::int8_t>(std::round(dx / length * 127.0f));
     const auto uy = static_cast<std::int8_t>(std::round(dy / length * 127.0f));
+    const bool normals = normalsWanted();
     auto corners = [&](const Corner& end, bool atEnd) { // both sides of one end
         ArrayLineVertex v;
-        fill(v, end.eye, end.normal, end.color);
+        fill(v, end.eye, end.color);
         v.corner[0] = ux;
         v.corner[1] = uy;
         v.corner[2] = atEnd ? 127 : 0;
@@ -576,12 +606,15 @@ void ArrayGl::emitLine(int ia, int ib) {
         g.lineVertices.push_back(v);
         v.corner[3] = -127;
         g.lineVertices.push_back(v);
+        if (normals) {
+            g.lineNormals.resize(g.lineVertices.size());
+            const ArrayNormal n{end.normal[0], end.normal[1], end.normal[2]};
+            g.lineNormals.end()[-2] = g.lineNormals.end()[-1] = n;
+        }
     };
     corners(a, false); // at + 0 and 1
     corners(b, true);  // at + 2 and 3
-    for (const int i : {0, 1, 2, 1, 3, 2})
-        g.indices.push_back(static_cast<std::uint16_t>(at + i));
-    cmd.count += 6;
+    cmd.count += 6;    // the quad's indices are implied
 }
 
 void ArrayGl::end() {

@@ -55,10 +55,10 @@ struct ArrayDrawState {
     bool operator==(const ArrayDrawState&) const = default;
 };
 
-// One vertex of a face (or of a thin hard line) as the shader takes it.
+// One vertex of a face (or of a thin hard line) as the shader takes it. Its normal, where the
+// shader needs one, is in the geometry's normals.
 struct ArrayVertex {
     float eye[3];
-    float normal[3];       // eye coordinates, by the inverse transpose, not normalised
     std::uint8_t color[4]; // the material's diffuse colour when lit, else the current colour
 };
 
@@ -67,12 +67,14 @@ struct ArrayVertex {
 // half a pixel for the soft edge of a smooth line, as GL rasterises wide and smooth lines.
 struct ArrayLineVertex {
     float eye[3]; // the end's point
-    float normal[3];
     std::uint8_t color[4];
     std::int8_t corner[4]; // normalised: the line's direction on the screen (x, y), 0 at its
                            // start or 1 at its end, the side (-1 or 1)
     float length;          // of the line on the screen, in pixels
 };
+
+using ArrayNormal = std::array<float, 3>; // eye coordinates, by the inverse transpose, not
+                                          // normalised
 
 struct ArrayCommand {
     enum class Kind { Clear, Faces, Lines } kind = Kind::Faces;
@@ -84,27 +86,38 @@ struct ArrayCommand {
     std::size_t state = 0; // index into the frame's states
     bool kept = false;     // drawn from the kept geometry's arrays, not the frame's
     std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
-    std::size_t first = 0; // the first index
+    std::size_t first = 0; // the first index (of faces)
     std::size_t count = 0; // indices
 };
 
-// Faces as indexed triangles (or line pairs), each corner given once; lines as indexed quads.
+// Faces as indexed triangles (or line pairs), each corner given once. Lines are quads of four
+// corners, k-th quad of a draw from its base the triangles (4k, 4k+1, 4k+2) and (4k+1, 4k+3,
+// 4k+2): the same for every frame, so their indices are not gathered (lineQuadIndices).
+// Normals are only kept where the shader lights the vertices (all of kept geometry, and the
+// frame's own unless lighting is done on the CPU): one a vertex or line corner, or none.
 struct ArrayGeometry {
     std::vector<ArrayVertex> vertices;
     std::vector<ArrayLineVertex> lineVertices;
+    std::vector<ArrayNormal> normals, lineNormals;
     std::vector<std::uint16_t> indices; // from the command's base, so 16 bits always suffice
 
     std::size_t bytes() const {
         return vertices.size() * sizeof(ArrayVertex) +
                lineVertices.size() * sizeof(ArrayLineVertex) +
+               (normals.size() + lineNormals.size()) * sizeof(ArrayNormal) +
                indices.size() * sizeof(std::uint16_t);
     }
     void clear() {
         vertices.clear();
         lineVertices.clear();
+        normals.clear();
+        lineNormals.clear();
         indices.clear();
     }
 };
+
+// The indices of `quads` line quads (at most a draw's 16,384), as a backend keeps them.
+std::vector<std::uint16_t> lineQuadIndices(std::size_t quads);
 
 struct ArrayFrame {
     ArrayGeometry geometry;
@@ -179,14 +192,21 @@ class ArrayGl : public GlApi {
     void multiply(const Mat4f& m);
     const float* normalMatrix();
     ArrayCommand& command(ArrayCommand::Kind kind, std::uint32_t primitive, std::size_t vertices);
+    bool normalsWanted() const { return !lightingOnCpu_ || kept_.recording; }
     void emit(const Corner& c);
     void emitFaces(int n);
     void emitLine(int a, int b);
-    bool toWindow(const float* eye, float* win) const;
+    bool toWindow(const float* clip, float* win) const; // false behind the eye
     void placeKept(const ArrayCommand& c, const ArrayDrawState& kept);
 
     const ArrayDrawState& drawn(); // state_ as a draw takes it
     void light(Corner& c) const;
+
+    struct LightDirection { // of a light from a direction, for the position it was found for
+        Vec4f position{0, 0, 0, 0};
+        float to[3] = {}, half[3] = {};
+    };
+    mutable LightDirection directions_[2];
 
     ArrayFrame frame_;
     ArrayDrawState state_;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kelvane {
 namespace {
@@ -205,9 +206,10 @@ void WebGl::release() {
     for (const auto& kind : programs_)
         for (const Program& p : kind)
             if (p.id) glDeleteProgram(p.id);
-    for (const Buffers* b : {&frameBuffers_, &keptBuffers_})
-        for (const GLuint name : {b->vertices, b->indices, b->lines})
-            if (name) glDeleteBuffers(1, &name);
+    for (Buffers* b : {&frameBuffers_, &keptBuffers_})
+        for (Stream* stream : {&b->vertices, &b->lines, &b->normals, &b->lineNormals, &b->indices})
+            if (stream->name) glDeleteBuffers(1, &stream->name);
+    if (quadIndices_) glDeleteBuffers(1, &quadIndices_);
     contextRestored();
 }
 
@@ -216,6 +218,7 @@ void WebGl::contextRestored() {
         for (Program& p : kind)
             p = Program{};
     frameBuffers_ = keptBuffers_ = Buffers{};
+    quadIndices_ = 0;
     failed_ = false;
     keptUploaded_ = false;
 }
@@ -250,11 +253,15 @@ bool WebGl::prepare() {
                  at("uMatAmbient"), at("uMatSpecular"), at("uMatEmission"), at("uShininess")}};
         }
     failed_ = false;
-    for (Buffers* b : {&frameBuffers_, &keptBuffers_}) {
-        glGenBuffers(1, &b->vertices);
-        glGenBuffers(1, &b->indices);
-        glGenBuffers(1, &b->lines);
-    }
+    for (Buffers* b : {&frameBuffers_, &keptBuffers_})
+        for (Stream* stream : {&b->vertices, &b->lines, &b->normals, &b->lineNormals, &b->indices})
+            glGenBuffers(1, &stream->name);
+    const std::vector<std::uint16_t> quads = lineQuadIndices(16384); // a draw's most
+    glGenBuffers(1, &quadIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(quads.size() * sizeof(std::uint16_t)), quads.data(),
+                 GL_STATIC_DRAW);
     glDisable(GL_DITHER); // desktop GL on 8-bit channels does not dither either
     return true;
 }
@@ -301,23 +308,24 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
 void WebGl::upload(Buffers& b, const ArrayGeometry& g) {
     // Into the storage the buffer has when it is large enough: a new store each frame costs
     // the browser an allocation.
-    auto send = [this](GLenum target, GLuint name, std::size_t& capacity, std::size_t bytes,
-                       const void* data) {
+    auto send = [this](GLenum target, Stream& stream, const auto& data) {
+        const std::size_t bytes = data.size() * sizeof(data[0]);
+        stream.filled = bytes > 0;
         if (bytes == 0) return;
-        glBindBuffer(target, name);
-        if (bytes > capacity) {
-            capacity = bytes + bytes / 4;
-            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(target, stream.name);
+        if (bytes > stream.capacity) {
+            stream.capacity = bytes + bytes / 4;
+            glBufferData(target, static_cast<GLsizeiptr>(stream.capacity), nullptr,
+                         GL_DYNAMIC_DRAW);
         }
-        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data.data());
         uploaded_ += bytes;
     };
-    send(GL_ARRAY_BUFFER, b.vertices, b.vertexCapacity, g.vertices.size() * sizeof(ArrayVertex),
-         g.vertices.data());
-    send(GL_ARRAY_BUFFER, b.lines, b.lineCapacity, g.lineVertices.size() * sizeof(ArrayLineVertex),
-         g.lineVertices.data());
-    send(GL_ELEMENT_ARRAY_BUFFER, b.indices, b.indexCapacity,
-         g.indices.size() * sizeof(std::uint16_t), g.indices.data());
+    send(GL_ARRAY_BUFFER, b.vertices, g.vertices);
+    send(GL_ARRAY_BUFFER, b.lines, g.lineVertices);
+    send(GL_ARRAY_BUFFER, b.normals, g.normals);
+    send(GL_ARRAY_BUFFER, b.lineNormals, g.lineNormals);
+    send(GL_ELEMENT_ARRAY_BUFFER, b.indices, g.indices);
 }
 
 void WebGl::submit(const ArrayFrame& frame) {
@@ -334,6 +342,7 @@ void WebGl::submit(const ArrayFrame& frame) {
     int arrays = -1;                  // the attributes enabled: of faces (0) or lines (1)
     const Buffers* boundFrom = nullptr;
     std::size_t boundBase = 0;
+    bool boundLit = false;
     std::size_t appliedState = frame.states.size(); // none yet
     for (const ArrayCommand& c : frame.commands) {
         if (c.kind == ArrayCommand::Kind::Clear) {
@@ -350,8 +359,8 @@ void WebGl::submit(const ArrayFrame& frame) {
         if (arrays != static_cast<int>(lines)) {
             for (GLuint i = kCorner; i < kAttributeCount; ++i)
                 lines ? glEnableVertexAttribArray(i) : glDisableVertexAttribArray(i);
-            for (GLuint i = kEye; i < kCorner; ++i)
-                glEnableVertexAttribArray(i);
+            glEnableVertexAttribArray(kEye);
+            glEnableVertexAttribArray(kColor);
             arrays = lines;
             boundFrom = nullptr;
         }
@@ -361,10 +370,12 @@ void WebGl::submit(const ArrayFrame& frame) {
             glUseProgram(wanted.id);
         }
         const Buffers& b = c.kept ? keptBuffers_ : frameBuffers_;
-        if (boundFrom != &b || boundBase != c.base) {
-            bindArrays(b, lines, c.base);
+        const bool lit = s.lighting != 0;
+        if (boundFrom != &b || boundBase != c.base || boundLit != lit) {
+            bindArrays(b, lines, lit, c.base);
             boundFrom = &b;
             boundBase = c.base;
+            boundLit = lit;
         }
         if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
@@ -375,16 +386,25 @@ void WebGl::submit(const ArrayFrame& frame) {
 }
 
 // The arrays of faces or of lines, from the draw's base vertex: its indices count from there.
-void WebGl::bindArrays(const Buffers& b, bool lines, std::size_t base) {
+// Normals only for a lit draw: vertices lit on the CPU come without them.
+void WebGl::bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base) {
+    const Stream& normals = lines ? b.lineNormals : b.normals;
+    if (lit && normals.filled) {
+        glEnableVertexAttribArray(kNormal);
+        glBindBuffer(GL_ARRAY_BUFFER, normals.name);
+        pointer(kNormal, 3, GL_FLOAT, false, sizeof(ArrayNormal), base * sizeof(ArrayNormal));
+    } else {
+        glDisableVertexAttribArray(kNormal);
+        glVertexAttrib3f(kNormal, 0.0f, 0.0f, 1.0f);
+    }
     auto common = [base]<class Vertex>(const Vertex*) { // the parts both kinds of vertex have
         constexpr GLsizei stride = sizeof(Vertex);
         const std::size_t at = base * stride;
         pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(Vertex, eye));
-        pointer(kNormal, 3, GL_FLOAT, false, stride, at + offsetof(Vertex, normal));
         pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(Vertex, color));
         return at;
     };
-    glBindBuffer(GL_ARRAY_BUFFER, lines ? b.lines : b.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, lines ? b.lines.name : b.vertices.name);
     if (lines) {
         constexpr GLsizei stride = sizeof(ArrayLineVertex);
         const std::size_t at = common(static_cast<const ArrayLineVertex*>(nullptr));
@@ -393,7 +413,7 @@ void WebGl::bindArrays(const Buffers& b, bool lines, std::size_t base) {
     } else {
         common(static_cast<const ArrayVertex*>(nullptr));
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lines ? quadIndices_ : b.indices.name);
 }
 
 } // namespace kelvane

@@ -2,8 +2,8 @@
 // The GL interface on WebGL 1: the core's immediate-mode calls gathered into arrays by
 // ArrayGl, drawn at each flush with two small shaders that light every vertex as GL 1.1 does:
 // one for faces (indexed triangles) and one for lines wider than a pixel or smooth (an
-// indexed quad a line, spread on the screen by the shader). The WebGL context must be current
-// whenever the core flushes.
+// indexed quad a line, spread on the screen by the shader, its indices uploaded once). The WebGL
+// context must be current whenever the core flushes.
 #include "render/ArrayGl.h"
 
 #include <cstddef>
@@ -31,13 +31,17 @@ class WebGl final : public ArrayGl {
             lightAmb, lightDiff, lightSpecular, modelAmbient, matAmbient, matSpecular, matEmission,
             shininess;
     };
+    struct Stream {
+        unsigned name = 0;
+        std::size_t capacity = 0; // in bytes
+        bool filled = false;      // holds the last upload's data (normals are not always sent)
+    };
     struct Buffers {
-        unsigned vertices = 0, indices = 0, lines = 0;
-        std::size_t vertexCapacity = 0, indexCapacity = 0, lineCapacity = 0; // in bytes
+        Stream vertices, lines, normals, lineNormals, indices;
     };
     bool prepare(); // builds the programs and the buffers on first use
     void apply(const ArrayDrawState& s, const Uniforms& u);
-    void bindArrays(const Buffers& b, bool lines, std::size_t base);
+    void bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base);
     void upload(Buffers& b, const ArrayGeometry& g);
     void release();
 
@@ -48,6 +52,7 @@ class WebGl final : public ArrayGl {
     // [lines][lit]: faces or lines, lit in the shader or drawn in the colours given.
     Program programs_[2][2];
     Buffers frameBuffers_, keptBuffers_;
+    unsigned quadIndices_ = 0; // of line quads: the same every frame
     bool failed_ = false;
     bool keptUploaded_ = false;
     unsigned keptGeneration_ = 0;

@@ -46,14 +46,16 @@ TEST(ArrayGl, VerticesCarryEyePositionsNormalsAndTheMaterialSetInsideBegin) {
     gl.flush();
 
     ASSERT_EQ(gl.last.geometry.vertices.size(), 3u);
+    ASSERT_EQ(gl.last.geometry.normals.size(), 3u); // lit by the shader: one a vertex
     const ArrayVertex& v = gl.last.geometry.vertices[0];
     EXPECT_FLOAT_EQ(v.eye[0], 3.0f);
     EXPECT_FLOAT_EQ(v.eye[1], 2.0f);
     EXPECT_FLOAT_EQ(v.eye[2], 3.0f);
     // The inverse transpose of the scale, and no normalising: GL_NORMALIZE is off.
-    EXPECT_FLOAT_EQ(v.normal[0], 0.5f);
-    EXPECT_FLOAT_EQ(v.normal[1], 1.0f);
-    EXPECT_FLOAT_EQ(v.normal[2], 0.0f);
+    const ArrayNormal& n = gl.last.geometry.normals[0];
+    EXPECT_FLOAT_EQ(n[0], 0.5f);
+    EXPECT_FLOAT_EQ(n[1], 1.0f);
+    EXPECT_FLOAT_EQ(n[2], 0.0f);
     EXPECT_EQ(v.color[0], 255);
     EXPECT_EQ(v.color[3], 128);
 }
@@ -133,8 +135,10 @@ TEST(ArrayGl, WideAndSmoothLinesAreQuadsOfCornersForTheShader) {
 
     const ArrayGeometry& g = gl.last.geometry;
     ASSERT_EQ(g.lineVertices.size(), 3u * 4u); // three sides, four corners each
-    EXPECT_EQ(g.indices.size(), 3u * 6u);
+    EXPECT_TRUE(g.indices.empty());            // the quads' indices are the backend's, kept
     EXPECT_TRUE(g.vertices.empty());
+    const std::vector<std::uint16_t> twoQuads{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+    EXPECT_EQ(lineQuadIndices(2), twoQuads);
     const ArrayLineVertex& first = g.lineVertices[0];
     EXPECT_FLOAT_EQ(first.eye[0], 10.0f);
     EXPECT_EQ(first.corner[0], 127); // along +x on the screen
@@ -145,6 +149,7 @@ TEST(ArrayGl, WideAndSmoothLinesAreQuadsOfCornersForTheShader) {
     EXPECT_EQ(closing.corner[2], 127);
     EXPECT_FLOAT_EQ(closing.length, 50.0f);
     ASSERT_EQ(drawCount(gl.last), 1u);
+    EXPECT_EQ(gl.last.commands.back().count, 3u * 6u);
     EXPECT_FLOAT_EQ(gl.last.states.back().lineWidth, 4.0f);
 
     // A thin hard line is a pair of vertices WebGL draws itself.
@@ -225,9 +230,9 @@ TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
     EXPECT_FLOAT_EQ(s.lights[0].position[3], 1.0f);
 }
 
-// Lit here: GL's sum for one vertex under a lamp and a directional light, handed over unlit;
-// the kept floor still carries its lights for the shader, and draws that differ only in
-// material become one.
+// Lit here: GL's sum for one vertex under a lamp and a directional light, handed over unlit
+// and without normals; the kept floor still carries its lights and normals for the shader, and
+// draws that differ only in material become one.
 TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     Gathered gl;
     gl.setLightingOnCpu(true);
@@ -262,15 +267,31 @@ TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     gl.beginKept(KeptPart::Floor, 1);
     triangle();
     gl.endKept();
+    gl.viewport(0, 0, 100, 100);
+    gl.enable(GL_LINE_SMOOTH);
+    gl.begin(GL_LINES); // a line's quad corners are lit here too
+    gl.vertex3f(0.0f, 0.0f, 0.0f);
+    gl.vertex3f(0.5f, 0.0f, 0.0f);
+    gl.end();
+    const float ahead[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    gl.lightfv(GL_LIGHT1, GL_POSITION, ahead); // the directional light turns straight on
+    triangle();
     gl.flush();
 
-    ASSERT_EQ(drawCount(gl.last), 2u);
+    ASSERT_EQ(drawCount(gl.last), 4u);
+    EXPECT_TRUE(gl.last.geometry.normals.empty());
+    EXPECT_TRUE(gl.last.geometry.lineNormals.empty());
+    EXPECT_EQ(gl.last.geometry.lineVertices.size(), 4u);
+    EXPECT_EQ(gl.kept().normals.size(), gl.kept().vertices.size());
     // Model ambient 0.2 x material ambient 0.2; light 1 straight on: its diffuse 1 x 0.5 in
     // red and its full highlight 0.5 in green; light 2 at a right angle: its ambient 0.25 x 0.2.
     const ArrayVertex& v = gl.last.geometry.vertices[0];
     EXPECT_EQ(v.color[0], std::lround((0.04 + 0.5 + 0.05) * 255));
     EXPECT_EQ(v.color[1], std::lround((0.04 + 0.5 + 0.05) * 255));
     EXPECT_EQ(v.color[2], std::lround((0.04 + 0.05) * 255));
+    // Now both diffuse terms of 0.5 in red, beside nothing of the (blue) ambient.
+    EXPECT_EQ(gl.last.geometry.vertices.back().color[0], 255);
+    EXPECT_EQ(gl.last.geometry.vertices.back().color[1], 128);
     const ArrayCommand& own = gl.last.commands[0];
     EXPECT_FALSE(own.kept);
     EXPECT_EQ(gl.last.states[own.state].lighting, 0);

@@ -20,7 +20,8 @@ TEST_F(CycleCheck, ReportsTheCycleAndWritesTheTimeline) {
     const fs::path svg = dir / "lanes.svg", json = dir / "report.json";
     const ToolRun r = run({"--check", kExamples + "/cell-dual-arm-run.yaml", "--timeline",
                            svg.string(), "--json", json.string()});
-    ASSERT_TRUE(r.status == 0 || r.status == 3) << r.err;
+    // The comparison's examples pass their own check: their slits admit the lower arm.
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(r.err, "");
     // After the clearances, before the summary.
     const auto cycle = r.out.find("\ncycle: ");
