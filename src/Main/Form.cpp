@@ -146,12 +146,14 @@ void TForm1::ReadControls() { kelvane::ReadControls(controlValues(), s_); }
 
 void TForm1::InitGL() {
     ReadControls();
+    if (exporting_) return; // set up again when the export ends
     if (const SurfaceBinding bound{*surface_}; bound) renderer_.InitGL();
 }
 
 void TForm1::SetProjection() {
     ReadControls();
     const SurfaceSize size = surface_->pixelSize();
+    if (exporting_) return;
     if (const SurfaceBinding bound{*surface_}; bound)
         renderer_.SetProjection(size.width, size.height);
 }
@@ -163,8 +165,9 @@ void TForm1::DrawScene() {
     }
     ReadControls();
     ++frames_;
-    // A frame asked for while the view is hidden is drawn when it shows.
-    if (!glReady_ || !surface_->visible()) {
+    // A frame asked for while the view is hidden is drawn when it shows, one asked for while
+    // an export draws in the context when the export ends.
+    if (!glReady_ || !surface_->visible() || exporting_) {
         framePending_ = true;
         return;
     }

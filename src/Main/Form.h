@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the view on top, the control panel below. The controls are the store of
 // every setting; ReadControls copies them into the state that the drawing core reads.
+#include "Main/ExportDialog.h"
 #include "Main/GlView.h"
 #include "layout/Equipment.h"
 #include "render/GlApi.h"
@@ -15,6 +16,7 @@
 #include "state/RobotTest.h"
 #include "state/ViewState.h"
 
+#include <QByteArray>
 #include <QTimer>
 #include <QWidget>
 
@@ -125,6 +127,19 @@ class TForm1 : public QWidget, private PanelControls {
     // The selected robot's pose as a script step, onto the clipboard (Ctrl+Shift+C).
     void copyPose();
 
+    // Exports (FormExport.cpp): the loaded script as a video or PNG frames, drawn in the
+    // view's GL context off screen at the view's size, from the script's start but with the
+    // view's camera, lights and drawing style. A progress dialog counts the frames; Cancel
+    // leaves no output and nothing older lost. The window, its pose and timeline stay as they
+    // were. The dialog sits behind a function so tests never block.
+    std::function<std::optional<ExportChoice>(const ExportChoice& initial, double length,
+                                              QWidget* parent)>
+        exportDialog;
+    void Btn_ExportClick();
+    // False when nothing was written (an error, shown in the message box, or Cancel).
+    bool exportScript(const ExportChoice& choice);
+    bool exporting() const { return exporting_; }
+
     // Layouts (FormLayout.cpp): the user's robots and stations instead of the row. The list
     // "Robot:" picks which robot the robot bars and wafer boxes show; Dual Arm and Multi Draw
     // are disabled and the Color Set group shows. A layout that cannot be read shows why and
@@ -219,6 +234,9 @@ class TForm1 : public QWidget, private PanelControls {
     void showTimelineBar();
     void countScriptFrame();
     void scriptEnded();
+    void setUpExport();
+    std::optional<script::Timeline> exportTimeline(SurfaceSize size) const;
+    void exportFailed(const QString& message);
 
     // The robot test drives the controls through these.
     int position(TrackBar t) const override;
@@ -254,6 +272,9 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer Tim_Animation;
     QTimer Tim_Script;
     std::unique_ptr<script::Timeline> timeline_;
+    QByteArray scriptPath_; // the loaded script's file, which no export may overwrite
+    ExportChoice lastExport_;
+    bool exporting_ = false; // the context draws an export: the view waits
     TimelineBar* timelineBar_ = nullptr;
     struct Playing {
         std::int64_t fromMs = 0; // the clock and tick playing last started from

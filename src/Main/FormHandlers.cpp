@@ -46,7 +46,7 @@ void TForm1::runHandler(Handler family) {
         showEnabling();
     }
     if (r.fold) foldPanel();
-    if (r.lights)
+    if (r.lights && !exporting_)
         if (const SurfaceBinding bound{*surface_}; bound) renderer_.SetLights(s_.LightOn, s_.Lights);
     if (r.initGL) InitGL();
     if (r.projection) SetProjection();

@@ -78,6 +78,7 @@ void TForm1::setUpScripts() {
     Tim_Script.setTimerType(Qt::PreciseTimer);
     connect(&Tim_Script, &QTimer::timeout, this, [this] { Tim_ScriptTimer(); });
     buildTimelineBar();
+    setUpExport();
     // The keys belong to the timeline only while a script is loaded; otherwise Space toggles a
     // focused check box as always. The label's field keeps its own keys: it takes them first.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
@@ -112,6 +113,7 @@ void TForm1::buildTimelineBar() {
     timelineBar_->onStep = [this](int ticks) { stepScript(ticks); };
     timelineBar_->onSpeed = [this](double speed) { setScriptSpeed(speed); };
     timelineBar_->onCopyPose = [this] { copyPose(); };
+    timelineBar_->onExport = [this] { Btn_ExportClick(); };
 }
 
 bool TForm1::playScript(const QString& fileName) {
@@ -131,6 +133,7 @@ bool TForm1::playScriptFile(const QByteArray& path) {
     script::Script& played = loaded.value();
     if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
     playScript(std::move(loaded).value());
+    scriptPath_ = path;
     return true;
 }
 
@@ -138,6 +141,7 @@ void TForm1::playScript(script::Script script) {
     if (test_.On) Btn_RBT_TestClick(); // stops the robot test
     Tim_Script.stop();
     timeline_.reset();
+    scriptPath_.clear();
     // The bar first: the layout's camera is framed for the view as it then is.
     timelineBar_->showLayoutRows(equipment_ != nullptr, cycleLanes(script, equipment_.get()));
     timelineBar_->show();
@@ -190,6 +194,7 @@ void TForm1::stopScript() {
     Tim_Script.stop();
     if (!timeline_) return;
     timeline_.reset();
+    scriptPath_.clear();
     for (QShortcut* key : scriptKeys_)
         key->setEnabled(false);
     timelineBar_->hide();

@@ -34,6 +34,7 @@ class GlView : public QWindow, public GlSurface, private QAbstractNativeEventFil
     void release() override;
     bool visible() const override { return isExposed() && !gone_; }
     void releaseContext(); // unbind and delete the context
+    QOpenGLContext* context() const { return context_.get(); }
 
     SurfaceSize pixelSize() const override;
 

@@ -92,13 +92,18 @@ void TimelineBar::buildControls(QWidget* controls) {
                    QStringLiteral("Copy the selected robot's pose as a script step "
                                   "(Ctrl+Shift+C)"),
                    controls);
+    export_ = button(QStringLiteral("Export\u2026"),
+                     QStringLiteral("Export the script as a video or PNG frames, from the view "
+                                    "as it is now"),
+                     controls);
     for (QWidget* w : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
                        static_cast<QWidget*>(forward_)})
         row->addWidget(w);
     row->addWidget(slider_, 1);
     for (QWidget* w : {static_cast<QWidget*>(time_), static_cast<QWidget*>(rate_),
                        static_cast<QWidget*>(state_), static_cast<QWidget*>(line_),
-                       static_cast<QWidget*>(speed_), static_cast<QWidget*>(pose_)})
+                       static_cast<QWidget*>(speed_), static_cast<QWidget*>(pose_),
+                       static_cast<QWidget*>(export_)})
         row->addWidget(w);
 }
 
@@ -117,6 +122,9 @@ void TimelineBar::connectControls() {
     });
     connect(pose_, &QPushButton::clicked, this, [this] {
         if (onCopyPose) onCopyPose();
+    });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        if (onExport) onExport();
     });
     connect(speed_, &QComboBox::currentIndexChanged, this, [this] {
         if (onSpeed) onSpeed(speed());

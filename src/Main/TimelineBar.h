@@ -48,6 +48,7 @@ class TimelineBar : public QWidget {
     QPushButton* backButton() const { return back_; }
     QPushButton* forwardButton() const { return forward_; }
     QPushButton* poseButton() const { return pose_; }
+    QPushButton* exportButton() const { return export_; }
     QComboBox* speedList() const { return speed_; }
     QLabel* timeLabel() const { return time_; }
     QLabel* stateLabel() const { return state_; }
@@ -61,6 +62,7 @@ class TimelineBar : public QWidget {
     std::function<void(int ticks)> onStep;
     std::function<void(double speed)> onSpeed;
     std::function<void()> onCopyPose;
+    std::function<void()> onExport;
 
   private:
     void buildControls(QWidget* controls);
@@ -71,6 +73,7 @@ class TimelineBar : public QWidget {
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;
     QPushButton* pose_ = nullptr;
+    QPushButton* export_ = nullptr;
     QComboBox* speed_ = nullptr;
     QLabel* time_ = nullptr;
     QLabel* state_ = nullptr;

@@ -25,6 +25,24 @@ ScriptStart scriptStart(const layout::Layout* layout, int width, int height,
     return start;
 }
 
+ControlValues withView(ControlValues start, const ControlValues& view) {
+    const auto looks = [](Group g) {
+        return g == Group::View || g == Group::Light || g == Group::Option ||
+               g == Group::ColorSet || g == Group::Strip;
+    };
+    for (std::size_t i = 0; i < kTrackBarCount; ++i)
+        if (looks(controlInfo(static_cast<TrackBar>(i)).group))
+            start.position[i] = view.position[i];
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
+        const auto c = static_cast<CheckBox>(i);
+        if (looks(controlInfo(c).group) && c != CheckBox::RBT_Test_Rotate)
+            start.checked[i] = view.checked[i];
+    }
+    for (std::size_t i = 0; i < kSwatchCount; ++i)
+        if (looks(controlInfo(static_cast<Swatch>(i)).group)) start.color[i] = view.color[i];
+    return start;
+}
+
 void applyValues(PanelControls& panel, const ControlValues& values) {
     struct Apply {
         PanelControls& panel;

@@ -26,6 +26,11 @@ ScriptStart scriptStart(const layout::Layout* layout, int width, int height,
                         const std::vector<Setting>& settings = {},
                         const std::vector<EquipmentValue>& equipmentSettings = {});
 
+// `start` with the look of `view`: its camera (the view's group), its lights, and its drawing
+// style (fill, frame, detail, floor, the frame's, background's and stations' colours). What
+// moves (robots, wafers, the label, the robot test's turning) stays as `start` has it.
+ControlValues withView(ControlValues start, const ControlValues& view);
+
 // Sets every control of `panel` to `values`, each through the panel (so a window's handlers
 // answer as for a user's change). The projection goes first: it gives Zoom its range.
 void applyValues(PanelControls& panel, const ControlValues& values);

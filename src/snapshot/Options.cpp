@@ -128,11 +128,6 @@ struct Parser {
 
 } // namespace
 
-std::string secondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
 
 std::string usage() {
     return "Usage: kelvane-snapshot [options] [NAME=VALUE ...]\n"

@@ -2,6 +2,7 @@
 // The snapshot tool's command line: control settings as NAME=VALUE with the viewer's control
 // names, the output and the picture size. Parsing draws nothing and touches no file.
 #include "script/Script.h"
+#include "snapshot/Export.h"
 #include "snapshot/Image.h"
 #include "state/Controls.h"
 #include "state/PanelLayout.h"
@@ -47,9 +48,6 @@ struct Options {
 
 // Throws Error with a message that names the problem (and, for a name, the valid names).
 Options parseOptions(const std::vector<std::string>& args);
-
-// Seconds as a message shows them: 2.5, 18.4.
-std::string secondsText(double seconds);
 
 // The usage text, with every setting the tool takes.
 std::string usage();

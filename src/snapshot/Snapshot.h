@@ -4,6 +4,7 @@
 #include "render/GlApi.h"
 #include "script/Script.h"
 #include "script/Timeline.h"
+#include "snapshot/Export.h"
 #include "snapshot/Image.h"
 #include "state/ControlSet.h"
 #include "state/Controls.h"
@@ -11,7 +12,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kelvane::snapshot {
@@ -21,8 +21,6 @@ namespace kelvane::snapshot {
 // With `equipment`, the layout's scene instead of the row or grid.
 Image renderFrame(const ControlValues& controls, int width, int height, GlApi* gl = nullptr,
                   const layout::Equipment* equipment = nullptr);
-
-inline constexpr int kSequenceFrames = 88; // one cycle of the robot test: 8 phases of 11 ticks
 
 // Whatever drives the panel tick by tick: the robot test, a script.
 struct TickSource {
@@ -44,13 +42,6 @@ void renderTicks(const ControlValues& controls, int width, int height, const Tic
                  const std::function<void(int tick, const Image&)>& sink,
                  const layout::Equipment* equipment = nullptr);
 
-// The ticks that frames at `fps` a second show of the part of a timeline from tick `from` to
-// tick `to`: frame f shows the state at the end of its time, the tick nearest to
-// from + (f + 1) * 20 / fps (halves round up), never beyond `to`. At 20 a second that is each
-// tick from from + 1 to `to`, as a played script's frames are; 10 takes every other tick, and
-// rates above 20 show some ticks on two frames. At least one frame.
-std::vector<int> frameTicks(int from, int to, int fps);
-
 // A script's timeline at these ticks, each frame the state there drawn as the window shows
 // it; each goes to `sink` with its frame number from 0. Frames of one tick are drawn once.
 void renderTimeline(script::Timeline& timeline, const std::vector<int>& ticks, int width,
@@ -60,13 +51,5 @@ void renderTimeline(script::Timeline& timeline, const std::vector<int>& ticks, i
 // goes to `sink` with its tick number 0 to 87.
 void renderSequence(const ControlValues& controls, int width, int height,
                     const std::function<void(int tick, const Image&)>& sink);
-
-// The file name of a tick's frame within the sequence directory: frame-00.png, with as many
-// digits as the last of `count` frames needs, so the names sort in order.
-std::string sequenceFrameName(int tick, int count = kSequenceFrames);
-
-// Whether a name is one of a sequence's frames, of any run and length ("frame-" and at least
-// two digits).
-bool isSequenceFrameName(std::string_view name);
 
 } // namespace kelvane::snapshot

@@ -126,27 +126,6 @@ Input load(const Options& options) {
     return in;
 }
 
-// The part of a script's timeline that --from and --to choose, as ticks.
-std::pair<int, int> exportedSpan(const Options& options, int length) {
-    namespace script = kelvane::script;
-    const auto tickOf = [](double seconds) {
-        return int(script::tickBoundary(seconds * script::kTicksPerSecond));
-    };
-    const int from = options.from ? tickOf(*options.from) : 0;
-    const int to = options.to ? tickOf(*options.to) : length;
-    const std::string end = secondsText(double(length) / script::kTicksPerSecond);
-    if (from >= length)
-        throw Error("--from " + secondsText(*options.from) +
-                    " is not before the end of the script at " + end + " s");
-    if (to > length)
-        throw Error("--to " + secondsText(*options.to) + " is beyond the end of the script at " +
-                    end + " s");
-    if (to <= from)
-        throw Error("--from and --to give no time of the script: both are at the tick of " +
-                    secondsText(double(from) / script::kTicksPerSecond) + " s");
-    return {from, to};
-}
-
 // The frames to export and how they are drawn: the robot test's cycle, or a script's timeline
 // (one pass of a looping script), each frame the tick nearest its time at the frame rate.
 struct FramePlan {
@@ -159,7 +138,7 @@ FramePlan planFrames(const Options& options, Input& in) {
         auto timeline = std::make_shared<kelvane::script::Timeline>(
             *in.script, kelvane::ControlSet(in.controls),
             in.equipment ? std::optional(*in.equipment) : std::nullopt);
-        const auto [from, to] = exportedSpan(options, timeline->length());
+        const auto [from, to] = exportedSpan(options.from, options.to, timeline->length());
         FramePlan plan{frameTicks(from, to, options.fps), {}};
         plan.draw = [&options, timeline, ticks = plan.ticks](const auto& sink) {
             renderTimeline(*timeline, ticks, options.width, options.height, sink);
@@ -185,20 +164,11 @@ FramePlan planFrames(const Options& options, Input& in) {
 void exportFrames(const Options& options, Input& in) {
     const FramePlan plan = planFrames(options, in);
     const int frames = int(plan.ticks.size());
-    const std::optional<std::pair<dev_t, ino_t>>& input = in.scriptFile;
-    std::unique_ptr<FrameSink> sink;
-    if (!options.video.empty()) {
-        if (input && outputIs(options.video, input->first, input->second))
-            refuseOverwriting(options.video, options.script);
-        sink = std::make_unique<VideoWriter>(options.video, options.width, options.height,
-                                             options.format,
-                                             VideoSettings{options.fps, options.quality});
-    } else {
-        auto files = std::make_unique<PngSequenceWriter>(options.sequenceDir, frames);
-        if (input && files->folder().holds(input->first, input->second))
-            refuseOverwriting(options.sequenceDir, options.script);
-        sink = std::move(files);
-    }
+    std::optional<InputFile> input;
+    if (in.scriptFile) input = InputFile{in.scriptFile->first, in.scriptFile->second, options.script};
+    const std::unique_ptr<FrameSink> sink = openFrameSink(
+        {options.video, options.sequenceDir, options.format, {options.fps, options.quality}},
+        frames, options.width, options.height, input);
     Progress progress(stderr, progressWanted(options.quiet), frames);
     plan.draw([&](int frame, const Image& image) {
         sink->write(image);

@@ -2,6 +2,7 @@
 #include "script/LayoutParser.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptPlayer.h"
+#include "script/Start.h"
 #include "script/Timeline.h"
 #include "script/Transfer.h"
 #include "support/ScriptText.h"
@@ -149,4 +150,32 @@ steps:
     timeline.seek(timeline.length());
     EXPECT_NE(timeline.failure().find("s.yaml:4"), std::string::npos) << timeline.failure();
     EXPECT_EQ(timeline.line(), 4);
+}
+
+// An export from the window starts from the script's start with the window's look: its
+// camera, lights and drawing style, never its robots, wafers, label or the turning view.
+TEST(Timeline, AStartTakesTheViewsLookAndNothingThatMoves) {
+    const ControlValues start = ControlValues::defaults();
+    ControlValues view = start;
+    view[TrackBar::Z_Angle] += 300;
+    view[TrackBar::Zoom] += 5;
+    view[TrackBar::Light2_Pos_X] += 7;
+    view[CheckBox::DrawFill] = !start[CheckBox::DrawFill];
+    view[CheckBox::DrawFloor] = !start[CheckBox::DrawFloor];
+    view[Swatch::Color_Back] = 0x123456;
+    view[Swatch::Color_Chamber] = 0x654321;
+    ControlValues looks = view; // what the start must take
+    view[TrackBar::RBT_TAxis] += 400;
+    view[TrackBar::Text_X] += 3;
+    view[CheckBox::RBT_R1_Wafer] = !start[CheckBox::RBT_R1_Wafer];
+    view[CheckBox::RBT_Test_Rotate] = !start[CheckBox::RBT_Test_Rotate];
+    view[Swatch::Color_RBT_Body] = 0x010203;
+    view.textData = "moved";
+    view[ListBox::TextSize] = 2;
+    const ControlValues exported = withView(start, view);
+    EXPECT_EQ(exported.position, looks.position);
+    EXPECT_EQ(exported.checked, looks.checked);
+    EXPECT_EQ(exported.color, looks.color);
+    EXPECT_EQ(exported.item, start.item);
+    EXPECT_EQ(exported.textData, start.textData);
 }

@@ -1,6 +1,7 @@
 // The snapshot tool against the window: the same settings, the tool without any display, the
 // viewer on screen; the two pictures must match.
 #include "gui/GuiSupport.h"
+#include "gui/ToolSupport.h"
 #include "gui/Warnings.h"
 #include "state/Settings.h"
 #include "support/PixelCompare.h"
@@ -27,37 +28,12 @@ using namespace kelvane::test;
 
 namespace {
 
-// Runs the tool with no display; false with a test failure when it fails.
-bool runSnapshot(const QStringList& args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVANE_SNAPSHOT_EXE), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << "kelvane-snapshot failed: " << p.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
 QImage snapshot(const std::vector<std::string>& settings, const QString& file) {
     QStringList args = {QStringLiteral("-o"), file};
     for (const auto& s : settings)
         args << QString::fromStdString(s);
     if (!runSnapshot(args)) return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-PixelDiff compare(const QImage& a, const QImage& b) {
-    auto pixel = [](const QImage& img) {
-        return [&img](int x, int y, int out[3]) {
-            const QRgb p = img.pixel(x, y);
-            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p);
-        };
-    };
-    return comparePixels(a.width(), a.height(), b.width(), b.height(), pixel(a), pixel(b));
 }
 
 } // namespace
