@@ -2,7 +2,9 @@
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,7 +42,14 @@ ExportDialog::ExportDialog(const ExportChoice& choice, double length, QWidget* p
     path_->setToolTip(QStringLiteral(
         "A video, chosen by the extension: .mp4 (H.264), .webm (VP9) or .gif (256 colours a "
         "frame); any other name is a folder for PNG frames, frame-00.png on (made if missing)"));
-    form->addRow(QStringLiteral("File:"), path_);
+    auto* browse = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    browse->setToolTip(QStringLiteral("Choose where the video goes (type a folder's name for PNG "
+                                      "frames)"));
+    connect(browse, &QPushButton::clicked, this, &ExportDialog::browse);
+    auto* file = new QHBoxLayout;
+    file->addWidget(path_, 1);
+    file->addWidget(browse);
+    form->addRow(QStringLiteral("File:"), file);
     from_ = secondsBox(choice.from, length, this);
     to_ = secondsBox(choice.to, length, this);
     from_->setToolTip(QStringLiteral("Export only this part of the script's time (the default "
@@ -64,6 +73,13 @@ ExportDialog::ExportDialog(const ExportChoice& choice, double length, QWidget* p
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+}
+
+void ExportDialog::browse() {
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Script"), path_->text(),
+        QStringLiteral("Videos (*.mp4 *.webm *.gif);;All files (*)"));
+    if (!chosen.isEmpty()) path_->setText(chosen);
 }
 
 ExportChoice ExportDialog::choice() const {

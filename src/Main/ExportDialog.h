@@ -28,6 +28,7 @@ class ExportDialog : public QDialog {
     QLineEdit* pathField() const { return path_; }
 
   private:
+    void browse(); // a save dialog for the file's name
     QLineEdit* path_ = nullptr;
     QDoubleSpinBox* from_ = nullptr;
     QDoubleSpinBox* to_ = nullptr;
