@@ -70,7 +70,7 @@ TimelineBar::TimelineBar(QWidget* parent) : QWidget(parent) {
 void TimelineBar::buildControls(QWidget* controls) {
     auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(6, 3, 6, 3);
-    row->setSpacing(6);
+    row->setSpacing(4);
     back_ = button(QStringLiteral("<"), QStringLiteral("One tick back (Left)"), controls);
     play_ = button(QStringLiteral("Pause"), QStringLiteral("Play or pause (Space)"), controls);
     forward_ = button(QStringLiteral(">"), QStringLiteral("One tick on (Right)"), controls);
@@ -96,6 +96,10 @@ void TimelineBar::buildControls(QWidget* controls) {
                      QStringLiteral("Export the script as a video or PNG frames, from the view "
                                     "as it is now"),
                      controls);
+    // Text buttons would be at least 80 px wide: as wide as their text instead, so the slider
+    // keeps its room at the window's start size.
+    for (QPushButton* b : {pose_, export_})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     for (QWidget* w : {static_cast<QWidget*>(back_), static_cast<QWidget*>(play_),
                        static_cast<QWidget*>(forward_)})
         row->addWidget(w);
