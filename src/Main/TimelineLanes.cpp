@@ -67,8 +67,10 @@ std::pair<double, double> TimelineLanes::span() const {
     return {centre(opt.minimum), centre(opt.maximum)};
 }
 
-double TimelineLanes::xOf(int tick) const {
-    const auto [from, to] = span();
+double TimelineLanes::xOf(int tick) const { return xIn(span(), tick); }
+
+double TimelineLanes::xIn(std::pair<double, double> along, int tick) const {
+    const auto [from, to] = along;
     return length_ > 0 ? from + (to - from) * double(tick) / length_ : from;
 }
 
@@ -113,12 +115,14 @@ void TimelineLanes::paintLane(QPainter& p, const check::Lane& lane, int top) con
                p.fontMetrics().elidedText(QString::fromStdString(lane.label), Qt::ElideRight,
                                           label.width()));
     p.setPen(Qt::NoPen);
+    // The slider's span is asked of the style once a lane, not at every bar.
+    const auto x = [&, along = std::pair(from, to)](int tick) { return xIn(along, tick); };
     // Each pass of the timeline after the one before.
     const int pass = std::max(lanes_.ticks, 1);
     for (int start = 0; start < std::max(length_, 1); start += pass)
         for (const check::LaneSpan& s : lane.spans) {
             const auto [offset, height] = rows(s);
-            const double x0 = xOf(start + s.span.from), x1 = xOf(start + s.span.to);
+            const double x0 = x(start + s.span.from), x1 = x(start + s.span.to);
             p.fillRect(QRectF(x0, top + offset, std::max(x1 - x0, 1.0), height),
                        QColor(QString::fromLatin1(check::spanColour(s.kind))));
         }

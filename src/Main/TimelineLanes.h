@@ -47,6 +47,8 @@ class TimelineLanes : public QWidget {
   private:
     // The x of the slider's handle centre at its first and last value, in this widget.
     std::pair<double, double> span() const;
+    // x of `tick` along the slider's span `along` (from span()).
+    double xIn(std::pair<double, double> along, int tick) const;
     void paintLane(class QPainter& p, const check::Lane& lane, int top) const;
 
     const QSlider* slider_;
