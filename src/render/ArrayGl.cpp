@@ -52,16 +52,6 @@ constexpr std::size_t kMaxCommandVertices = 65536;
 
 } // namespace
 
-std::vector<std::uint16_t> lineQuadIndices(std::size_t quads) {
-    quads = std::min(quads, kMaxCommandVertices / 4);
-    std::vector<std::uint16_t> indices;
-    indices.reserve(6 * quads);
-    for (std::size_t q = 0; q < quads; ++q)
-        for (const std::size_t i : {0, 1, 2, 1, 3, 2})
-            indices.push_back(static_cast<std::uint16_t>(4 * q + i));
-    return indices;
-}
-
 ArrayGl::ArrayGl() {
     // GL's start values: light 0 is white, the others dark.
     state_.lights[0].diffuse = {1, 1, 1, 1};
@@ -537,8 +527,8 @@ bool ArrayGl::toWindow(const float* clip, float* win) const {
     return true;
 }
 
-// A thin hard line as a pair of vertices; any other as the four corners of a screen-space
-// quad around its axis, which the shader spreads.
+// A thin hard line as a pair of vertices; any other as the three corners of a triangle
+// around it on the screen, which the shader places.
 void ArrayGl::emitLine(int ia, int ib) {
     Corner a = corners_[ia], b = corners_[ib];
     // Where the ends are in this frame's eye coordinates (kept geometry has its own).
@@ -588,33 +578,29 @@ void ArrayGl::emitLine(int ia, int ib) {
     float pa[2], pb[2];
     if (!toWindow(ca, pa) || !toWindow(cb, pb)) return;
     const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 1e-4f)) return; // a line seen end-on covers no area
+    if (!(dx * dx + dy * dy > 1e-8f)) return; // a line seen end-on covers no area
 
-    ArrayCommand& cmd = command(ArrayCommand::Kind::Lines, GL_TRIANGLES, 4);
-    const auto ux = static_cast<std::int8_t>(std::round(dx / length * 127.0f));
-    const auto uy = static_cast<std::int8_t>(std::round(dy / length * 127.0f));
-    const bool normals = normalsWanted();
-    auto corners = [&](const Corner& end, bool atEnd) { // both sides of one end
-        ArrayLineVertex v;
-        fill(v, end.eye, end.color);
-        v.corner[0] = ux;
-        v.corner[1] = uy;
-        v.corner[2] = atEnd ? 127 : 0;
-        v.corner[3] = 127;
-        v.length = length;
+    ArrayCommand& cmd = command(ArrayCommand::Kind::Lines, GL_TRIANGLES, 3);
+    ArrayLineVertex v{};
+    for (int i = 0; i < 3; ++i) {
+        v.from[i] = a.eye[i] / a.eye[3];
+        v.to[i] = b.eye[i] / b.eye[3];
+    }
+    for (int i = 0; i < 4; ++i) {
+        v.fromColor[i] = channel(a.color[i]);
+        v.toColor[i] = channel(b.color[i]);
+    }
+    for (std::uint8_t corner = 0; corner < 3; ++corner) {
+        v.corner[0] = corner;
         g.lineVertices.push_back(v);
-        v.corner[3] = -127;
-        g.lineVertices.push_back(v);
-        if (normals) {
-            g.lineNormals.resize(g.lineVertices.size());
-            const ArrayNormal n{end.normal[0], end.normal[1], end.normal[2]};
-            g.lineNormals.end()[-2] = g.lineNormals.end()[-1] = n;
-        }
-    };
-    corners(a, false); // at + 0 and 1
-    corners(b, true);  // at + 2 and 3
-    cmd.count += 6;    // the quad's indices are implied
+    }
+    if (normalsWanted()) {
+        const ArrayLineNormals n{{a.normal[0], a.normal[1], a.normal[2]},
+                                 {b.normal[0], b.normal[1], b.normal[2]}};
+        g.lineNormals.resize(g.lineVertices.size(), n);
+        std::fill(g.lineNormals.end() - 3, g.lineNormals.end(), n);
+    }
+    cmd.count += 3;
 }
 
 void ArrayGl::end() {

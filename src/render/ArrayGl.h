@@ -62,19 +62,25 @@ struct ArrayVertex {
     std::uint8_t color[4]; // the material's diffuse colour when lit, else the current colour
 };
 
-// A corner of a line drawn as a screen-space quad (lines wider than a pixel or smooth): the
-// shader moves it from its end across and along the line, by the line's width in pixels and
-// half a pixel for the soft edge of a smooth line, as GL rasterises wide and smooth lines.
+// A corner of the one triangle a line is drawn in (lines wider than a pixel or smooth). Each
+// of the three carries both ends: the shader finds the line on the screen from them and puts
+// the corner beside the start (either side) or beyond the end, so that the triangle holds the
+// rectangle GL rasterises for a wide or smooth line (its width, half a pixel more on every side
+// for the soft edge of a smooth line), and the fragments outside it are left out. One triangle
+// a line, not a quad's two: a software rasteriser's cost goes by the triangle.
 struct ArrayLineVertex {
-    float eye[3]; // the end's point
-    std::uint8_t color[4];
-    std::int8_t corner[4]; // normalised: the line's direction on the screen (x, y), 0 at its
-                           // start or 1 at its end, the side (-1 or 1)
-    float length;          // of the line on the screen, in pixels
+    float from[3]; // the line's start and end, as the eye of a face vertex
+    float to[3];
+    std::uint8_t fromColor[4];
+    std::uint8_t toColor[4];
+    std::uint8_t corner[4]; // [0]: 0 or 1 beside the start, 2 beyond the end; the rest 0
 };
 
 using ArrayNormal = std::array<float, 3>; // eye coordinates, by the inverse transpose, not
                                           // normalised
+struct ArrayLineNormals {                 // a line corner's: those of its two ends
+    ArrayNormal from, to;
+};
 
 struct ArrayCommand {
     enum class Kind { Clear, Faces, Lines } kind = Kind::Faces;
@@ -87,24 +93,25 @@ struct ArrayCommand {
     bool kept = false;     // drawn from the kept geometry's arrays, not the frame's
     std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
     std::size_t first = 0; // the first index (of faces)
-    std::size_t count = 0; // indices
+    std::size_t count = 0; // indices (of faces), or line corners from the base
 };
 
-// Faces as indexed triangles (or line pairs), each corner given once. Lines are quads of four
-// corners, k-th quad of a draw from its base the triangles (4k, 4k+1, 4k+2) and (4k+1, 4k+3,
-// 4k+2): the same for every frame, so their indices are not gathered (lineQuadIndices).
+// Faces as indexed triangles (or line pairs), each corner given once. Lines are triangles of
+// three corners in a row, drawn without indices.
 // Normals are only kept where the shader lights the vertices (all of kept geometry, and the
 // frame's own unless lighting is done on the CPU): one a vertex or line corner, or none.
 struct ArrayGeometry {
     std::vector<ArrayVertex> vertices;
     std::vector<ArrayLineVertex> lineVertices;
-    std::vector<ArrayNormal> normals, lineNormals;
+    std::vector<ArrayNormal> normals;
+    std::vector<ArrayLineNormals> lineNormals;
     std::vector<std::uint16_t> indices; // from the command's base, so 16 bits always suffice
 
     std::size_t bytes() const {
         return vertices.size() * sizeof(ArrayVertex) +
                lineVertices.size() * sizeof(ArrayLineVertex) +
-               (normals.size() + lineNormals.size()) * sizeof(ArrayNormal) +
+               normals.size() * sizeof(ArrayNormal) +
+               lineNormals.size() * sizeof(ArrayLineNormals) +
                indices.size() * sizeof(std::uint16_t);
     }
     void clear() {
@@ -115,9 +122,6 @@ struct ArrayGeometry {
         indices.clear();
     }
 };
-
-// The indices of `quads` line quads (at most a draw's 16,384), as a backend keeps them.
-std::vector<std::uint16_t> lineQuadIndices(std::size_t quads);
 
 struct ArrayFrame {
     ArrayGeometry geometry;

@@ -82,37 +82,59 @@ varying vec4 vColor;
 void main() { gl_FragColor = vColor; }
 )";
 
-// A corner of a line's quad: moved from its end of the line in pixels along and across it, in
-// clip space so it stays a pixel at any depth. `vLine` holds the distance across the line's
-// axis and along it from the start, the line's length in pixels and its half width.
+// A corner of a line's triangle. Both ends are projected and the line taken on the screen, in
+// pixels; the rectangle GL rasterises for it runs from half a pixel before the start to half a
+// pixel past the end of a smooth line (`span` long) and `across` to either side. The triangle's
+// base lies across the start, twice as wide as the rectangle, its apex two spans on: its sides
+// pass outside the rectangle's far corners, by `kMargin`. Everything the fragments need runs
+// linearly across the screen (w is 1): the distances across and along, the depth, as a quad's
+// corners at the ends would give it, and the colour over w with 1/w, so that the colour still
+// runs between the ends as a quad's would in perspective.
 constexpr const char* kLineVertex = R"(
-attribute vec3 aEye;
+attribute vec3 aEye; // the start
+attribute vec3 aTo;
 attribute vec3 aNormal;
+attribute vec3 aNormalTo;
 attribute vec4 aColor;
-attribute vec4 aCorner; // the direction on the screen, 0 at the start or 1 at the end, the side
-attribute float aLength;
+attribute vec4 aColorTo;
+attribute vec4 aCorner; // x: 0 or 1 beside the start, 2 beyond the end
 uniform bool uLineSmooth;
 uniform float uLineWidth;
 varying vec4 vLine;
-varying float vW;
+varying float vInvW;
+
+const float kMargin = 0.0625;
 
 void main() {
-    vec3 eye = (uModelView * vec4(aEye, 1.0)).xyz;
-    vec4 clip = uProjection * vec4(eye, 1.0);
-    bool atEnd = aCorner.z > 0.5;
-    float side = aCorner.w > 0.0 ? 1.0 : -1.0;
+    vec3 eye0 = (uModelView * vec4(aEye, 1.0)).xyz;
+    vec3 eye1 = (uModelView * vec4(aTo, 1.0)).xyz;
+    vec4 clip0 = uProjection * vec4(eye0, 1.0);
+    vec4 clip1 = uProjection * vec4(eye1, 1.0);
+    vec3 ndc0 = clip0.xyz / clip0.w;
+    vec3 ndc1 = clip1.xyz / clip1.w;
+    vec2 toPixels = uViewport * 0.5;
+    vec2 p0 = ndc0.xy * toPixels;
+    vec2 d = ndc1.xy * toPixels - p0;
+    float len = max(length(d), 1e-4);
+    vec2 u = d / len;
+    vec2 n = vec2(-u.y, u.x);
     float halfWidth = max(uLineWidth, 1.0) * 0.5;
     float soft = uLineSmooth ? 0.5 : 0.0;
-    float across = halfWidth + soft;
-    vec2 u = normalize(aCorner.xy);
-    vec2 offset = u * (atEnd ? soft : -soft) + vec2(-u.y, u.x) * (side * across);
-    clip.xy += offset * 2.0 / uViewport * clip.w;
-    gl_Position = clip;
-    // Pixel distances must run linearly across the screen: undo the perspective division
-    // that varyings get.
-    vLine = vec4(side * across, atEnd ? aLength + soft : -soft, aLength, halfWidth) * clip.w;
-    vW = clip.w;
-    vColor = lit(eye, uNormalMatrix * aNormal, aColor);
+    float across = halfWidth + soft + kMargin;
+    float base = -soft - kMargin;                  // along the line from the start
+    float apex = base + 2.0 * (len + 2.0 * (soft + kMargin));
+    vec2 at; // across and along
+    if (aCorner.x > 1.5)
+        at = vec2(0.0, apex);
+    else
+        at = vec2(aCorner.x > 0.5 ? -2.0 * across : 2.0 * across, base);
+    float t = (at.y + soft) / (len + 2.0 * soft); // 0 and 1 at the rectangle's ends
+    gl_Position = vec4((p0 + u * at.y + n * at.x) / toPixels, mix(ndc0.z, ndc1.z, t), 1.0);
+    vLine = vec4(at, len, halfWidth);
+    vec4 c0 = lit(eye0, uNormalMatrix * aNormal, aColor);
+    vec4 c1 = lit(eye1, uNormalMatrix * aNormalTo, aColorTo);
+    vColor = mix(c0 / clip0.w, c1 / clip1.w, t);
+    vInvW = mix(1.0 / clip0.w, 1.0 / clip1.w, t);
 }
 )";
 
@@ -122,24 +144,24 @@ constexpr const char* kLineFragment = R"(
 uniform bool uLineSmooth;
 varying vec4 vColor;
 varying vec4 vLine;
-varying float vW;
+varying float vInvW;
 
 void main() {
-    vec4 line = vLine / vW;
-    float across = abs(line.x);
-    float toEnd = min(line.y, line.z - line.y);
+    float across = abs(vLine.x);
+    float toEnd = min(vLine.y, vLine.z - vLine.y);
     float cover;
     if (uLineSmooth)
-        cover = clamp(line.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
+        cover = clamp(vLine.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
     else
-        cover = (across <= line.w && toEnd >= 0.0) ? 1.0 : 0.0;
+        cover = (across <= vLine.w && toEnd >= 0.0) ? 1.0 : 0.0;
     if (cover <= 0.0) discard;
-    gl_FragColor = vec4(vColor.rgb, vColor.a * cover);
+    vec4 color = clamp(vColor / vInvW, 0.0, 1.0);
+    gl_FragColor = vec4(color.rgb, color.a * cover);
 }
 )";
 
-enum Attribute : GLuint { kEye, kNormal, kColor, kCorner, kLength };
-constexpr GLuint kAttributeCount = 5;
+enum Attribute : GLuint { kEye, kNormal, kColor, kCorner, kTo, kColorTo, kNormalTo };
+constexpr GLuint kAttributeCount = 7;
 
 GLuint compile(GLenum type, const std::string& source) {
     const GLuint s = glCreateShader(type);
@@ -209,7 +231,6 @@ void WebGl::release() {
     for (Buffers* b : {&frameBuffers_, &keptBuffers_})
         for (Stream* stream : {&b->vertices, &b->lines, &b->normals, &b->lineNormals, &b->indices})
             if (stream->name) glDeleteBuffers(1, &stream->name);
-    if (quadIndices_) glDeleteBuffers(1, &quadIndices_);
     contextRestored();
 }
 
@@ -218,7 +239,6 @@ void WebGl::contextRestored() {
         for (Program& p : kind)
             p = Program{};
     frameBuffers_ = keptBuffers_ = Buffers{};
-    quadIndices_ = 0;
     failed_ = false;
     keptUploaded_ = false;
 }
@@ -238,7 +258,9 @@ bool WebGl::prepare() {
                                     {kNormal, "aNormal"},
                                     {kColor, "aColor"},
                                     {kCorner, "aCorner"},
-                                    {kLength, "aLength"}});
+                                    {kTo, "aTo"},
+                                    {kColorTo, "aColorTo"},
+                                    {kNormalTo, "aNormalTo"}});
             if (!id) {
                 release();
                 failed_ = true;
@@ -256,12 +278,6 @@ bool WebGl::prepare() {
     for (Buffers* b : {&frameBuffers_, &keptBuffers_})
         for (Stream* stream : {&b->vertices, &b->lines, &b->normals, &b->lineNormals, &b->indices})
             glGenBuffers(1, &stream->name);
-    const std::vector<std::uint16_t> quads = lineQuadIndices(16384); // a draw's most
-    glGenBuffers(1, &quadIndices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(quads.size() * sizeof(std::uint16_t)), quads.data(),
-                 GL_STATIC_DRAW);
     glDisable(GL_DITHER); // desktop GL on 8-bit channels does not dither either
     return true;
 }
@@ -379,9 +395,12 @@ void WebGl::submit(const ArrayFrame& frame) {
         }
         if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
-        glDrawElements(!lines && s.primitive == GL_LINES ? GL_LINES : GL_TRIANGLES,
-                       static_cast<GLsizei>(c.count), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(c.first * sizeof(std::uint16_t)));
+        if (lines)
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(c.count));
+        else
+            glDrawElements(s.primitive == GL_LINES ? GL_LINES : GL_TRIANGLES,
+                           static_cast<GLsizei>(c.count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(c.first * sizeof(std::uint16_t)));
     }
 }
 
@@ -389,31 +408,46 @@ void WebGl::submit(const ArrayFrame& frame) {
 // Normals only for a lit draw: vertices lit on the CPU come without them.
 void WebGl::bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base) {
     const Stream& normals = lines ? b.lineNormals : b.normals;
-    if (lit && normals.filled) {
+    const bool withNormals = lit && normals.filled;
+    if (withNormals) {
         glEnableVertexAttribArray(kNormal);
         glBindBuffer(GL_ARRAY_BUFFER, normals.name);
-        pointer(kNormal, 3, GL_FLOAT, false, sizeof(ArrayNormal), base * sizeof(ArrayNormal));
+        if (lines) {
+            constexpr GLsizei stride = sizeof(ArrayLineNormals);
+            pointer(kNormal, 3, GL_FLOAT, false, stride,
+                    base * stride + offsetof(ArrayLineNormals, from));
+            pointer(kNormalTo, 3, GL_FLOAT, false, stride,
+                    base * stride + offsetof(ArrayLineNormals, to));
+        } else {
+            pointer(kNormal, 3, GL_FLOAT, false, sizeof(ArrayNormal), base * sizeof(ArrayNormal));
+        }
     } else {
         glDisableVertexAttribArray(kNormal);
         glVertexAttrib3f(kNormal, 0.0f, 0.0f, 1.0f);
     }
-    auto common = [base]<class Vertex>(const Vertex*) { // the parts both kinds of vertex have
-        constexpr GLsizei stride = sizeof(Vertex);
-        const std::size_t at = base * stride;
-        pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(Vertex, eye));
-        pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(Vertex, color));
-        return at;
-    };
-    glBindBuffer(GL_ARRAY_BUFFER, lines ? b.lines.name : b.vertices.name);
     if (lines) {
+        if (withNormals) {
+            glEnableVertexAttribArray(kNormalTo);
+        } else {
+            glDisableVertexAttribArray(kNormalTo);
+            glVertexAttrib3f(kNormalTo, 0.0f, 0.0f, 1.0f);
+        }
         constexpr GLsizei stride = sizeof(ArrayLineVertex);
-        const std::size_t at = common(static_cast<const ArrayLineVertex*>(nullptr));
-        pointer(kCorner, 4, GL_BYTE, true, stride, at + offsetof(ArrayLineVertex, corner));
-        pointer(kLength, 1, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, length));
-    } else {
-        common(static_cast<const ArrayVertex*>(nullptr));
+        const std::size_t at = base * stride;
+        glBindBuffer(GL_ARRAY_BUFFER, b.lines.name);
+        pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, from));
+        pointer(kTo, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, to));
+        pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(ArrayLineVertex, fromColor));
+        pointer(kColorTo, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(ArrayLineVertex, toColor));
+        pointer(kCorner, 4, GL_UNSIGNED_BYTE, false, stride, at + offsetof(ArrayLineVertex, corner));
+        return;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lines ? quadIndices_ : b.indices.name);
+    constexpr GLsizei stride = sizeof(ArrayVertex);
+    const std::size_t at = base * stride;
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertices.name);
+    pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayVertex, eye));
+    pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(ArrayVertex, color));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices.name);
 }
 
 } // namespace kelvane

@@ -1,9 +1,9 @@
 #pragma once
 // The GL interface on WebGL 1: the core's immediate-mode calls gathered into arrays by
 // ArrayGl, drawn at each flush with two small shaders that light every vertex as GL 1.1 does:
-// one for faces (indexed triangles) and one for lines wider than a pixel or smooth (an
-// indexed quad a line, spread on the screen by the shader, its indices uploaded once). The WebGL
-// context must be current whenever the core flushes.
+// one for faces (indexed triangles) and one for lines wider than a pixel or smooth (a triangle
+// a line, placed on the screen by the shader). The WebGL context must be current whenever the
+// core flushes.
 #include "render/ArrayGl.h"
 
 #include <cstddef>
@@ -52,7 +52,6 @@ class WebGl final : public ArrayGl {
     // [lines][lit]: faces or lines, lit in the shader or drawn in the colours given.
     Program programs_[2][2];
     Buffers frameBuffers_, keptBuffers_;
-    unsigned quadIndices_ = 0; // of line quads: the same every frame
     bool failed_ = false;
     bool keptUploaded_ = false;
     unsigned keptGeneration_ = 0;

@@ -117,7 +117,7 @@ TEST(ArrayGl, IndicesOfADrawStayWithinSixteenBits) {
     EXPECT_EQ(indices, 6u * quads);
 }
 
-TEST(ArrayGl, WideAndSmoothLinesAreQuadsOfCornersForTheShader) {
+TEST(ArrayGl, WideAndSmoothLinesAreTrianglesOfCornersForTheShader) {
     Gathered gl;
     gl.viewport(0, 0, 200, 100);
     gl.matrixMode(GL_PROJECTION);
@@ -125,31 +125,35 @@ TEST(ArrayGl, WideAndSmoothLinesAreQuadsOfCornersForTheShader) {
     gl.matrixMode(GL_MODELVIEW);
     gl.enable(GL_LINE_SMOOTH);
     gl.lineWidth(4.0f);
+    gl.color3f(1.0f, 0.0f, 0.0f);
     gl.begin(GL_LINE_LOOP);
     gl.vertex3f(10, 10, 0);
     gl.vertex3f(50, 10, 0);
+    gl.color3f(0.0f, 0.0f, 1.0f);
     gl.vertex3f(50, 40, 0);
     gl.vertex3f(50, 40, 0); // no length on the screen: nothing drawn
     gl.end();
     gl.flush();
 
     const ArrayGeometry& g = gl.last.geometry;
-    ASSERT_EQ(g.lineVertices.size(), 3u * 4u); // three sides, four corners each
-    EXPECT_TRUE(g.indices.empty());            // the quads' indices are the backend's, kept
+    ASSERT_EQ(g.lineVertices.size(), 3u * 3u); // three sides, three corners each
+    EXPECT_TRUE(g.indices.empty());            // drawn in a row, without indices
     EXPECT_TRUE(g.vertices.empty());
-    const std::vector<std::uint16_t> twoQuads{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
-    EXPECT_EQ(lineQuadIndices(2), twoQuads);
-    const ArrayLineVertex& first = g.lineVertices[0];
-    EXPECT_FLOAT_EQ(first.eye[0], 10.0f);
-    EXPECT_EQ(first.corner[0], 127); // along +x on the screen
-    EXPECT_EQ(first.corner[1], 0);
-    EXPECT_FLOAT_EQ(first.length, 40.0f);
-    const ArrayLineVertex& closing = g.lineVertices[8 + 2]; // the loop closes at the start
-    EXPECT_FLOAT_EQ(closing.eye[1], 10.0f);
-    EXPECT_EQ(closing.corner[2], 127);
-    EXPECT_FLOAT_EQ(closing.length, 50.0f);
+    for (std::size_t i = 0; i < g.lineVertices.size(); ++i) // every corner knows its line
+        EXPECT_EQ(g.lineVertices[i].corner[0], i % 3);
+    const ArrayLineVertex& first = g.lineVertices[2];
+    EXPECT_FLOAT_EQ(first.from[0], 10.0f);
+    EXPECT_FLOAT_EQ(first.to[0], 50.0f);
+    EXPECT_EQ(first.fromColor[0], 255);
+    const ArrayLineVertex& second = g.lineVertices[3]; // the colour changes on its way
+    EXPECT_EQ(second.fromColor[0], 255);
+    EXPECT_EQ(second.toColor[2], 255);
+    const ArrayLineVertex& closing = g.lineVertices[6]; // the loop closes at the start
+    EXPECT_FLOAT_EQ(closing.from[1], 40.0f);
+    EXPECT_FLOAT_EQ(closing.to[0], 10.0f);
+    EXPECT_FLOAT_EQ(closing.to[1], 10.0f);
     ASSERT_EQ(drawCount(gl.last), 1u);
-    EXPECT_EQ(gl.last.commands.back().count, 3u * 6u);
+    EXPECT_EQ(gl.last.commands.back().count, 3u * 3u);
     EXPECT_FLOAT_EQ(gl.last.states.back().lineWidth, 4.0f);
 
     // A thin hard line is a pair of vertices WebGL draws itself.
@@ -269,7 +273,7 @@ TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     gl.endKept();
     gl.viewport(0, 0, 100, 100);
     gl.enable(GL_LINE_SMOOTH);
-    gl.begin(GL_LINES); // a line's quad corners are lit here too
+    gl.begin(GL_LINES); // a line's ends are lit here too
     gl.vertex3f(0.0f, 0.0f, 0.0f);
     gl.vertex3f(0.5f, 0.0f, 0.0f);
     gl.end();
@@ -281,7 +285,7 @@ TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     ASSERT_EQ(drawCount(gl.last), 4u);
     EXPECT_TRUE(gl.last.geometry.normals.empty());
     EXPECT_TRUE(gl.last.geometry.lineNormals.empty());
-    EXPECT_EQ(gl.last.geometry.lineVertices.size(), 4u);
+    EXPECT_EQ(gl.last.geometry.lineVertices.size(), 3u);
     EXPECT_EQ(gl.kept().normals.size(), gl.kept().vertices.size());
     // Model ambient 0.2 x material ambient 0.2; light 1 straight on: its diffuse 1 x 0.5 in
     // red and its full highlight 0.5 in green; light 2 at a right angle: its ambient 0.25 x 0.2.
