@@ -56,14 +56,34 @@ vec4 lit(vec3 eye, vec3 normal, vec4 color) { return clamp(color, 0.0, 1.0); }
 #endif
 )";
 
+// A face's corner goes where a rasteriser with 8 bits below the pixel puts it (as Mesa's
+// does), then onto the 1/16 pixel grid that WebGL's software rasteriser keeps, on the same
+// side of the nearest pixel centre: otherwise an upright edge in the orthographic view that
+// passes within 1/32 pixel of a column of centres takes or leaves the whole column there
+// against the window's picture.
 constexpr const char* kFaceVertex = R"(
 attribute vec3 aEye;
 attribute vec3 aNormal;
 attribute vec4 aColor;
 
+vec2 onGrid(vec2 p) { // in pixels from the viewport's corner
+    vec2 fine = floor(p * 256.0 + 0.5) / 256.0;
+    vec2 centre = floor(fine - 0.5) + 0.5; // the nearest centre at or before it
+    vec2 d = fine - centre;
+    vec2 coarse = floor(fine * 16.0 + 0.5) / 16.0;
+    vec2 after = centre + 1.0 / 16.0, before = centre + 1.0 - 1.0 / 16.0;
+    return vec2(d.x > 0.0 && d.x < 1.0 / 32.0 ? after.x : d.x > 1.0 - 1.0 / 32.0 ? before.x : coarse.x,
+                d.y > 0.0 && d.y < 1.0 / 32.0 ? after.y : d.y > 1.0 - 1.0 / 32.0 ? before.y : coarse.y);
+}
+
 void main() {
     vec3 eye = (uModelView * vec4(aEye, 1.0)).xyz;
-    gl_Position = uProjection * vec4(eye, 1.0);
+    vec4 clip = uProjection * vec4(eye, 1.0);
+    if (clip.w > 0.0 && all(lessThan(abs(clip.xy), vec2(clip.w)))) {
+        vec2 p = onGrid((clip.xy / clip.w * 0.5 + 0.5) * uViewport);
+        clip.xy = (p / uViewport * 2.0 - 1.0) * clip.w;
+    }
+    gl_Position = clip;
     vColor = lit(eye, uNormalMatrix * aNormal, aColor);
 }
 )";

@@ -510,23 +510,11 @@ class PageInTheBrowser(BrowserSession):
         self.open(["Shp_Color_Back=0x302010"])
         self.assertEqual(self.control("Shp_Color_Back"), "#102030")
 
-    # Known to fail at 3 of the 50 zooms (200, 360 and 400 with this Chromium). Both sides have
-    # a 24-bit depth buffer; the difference is where pixel centres fall against edges:
-    # SwiftShader places corners to a 16th of a pixel (4 subpixel bits), llvmpipe to a 256th. In
-    # the orthographic projection upright edges stay upright, so an edge that runs within a
-    # 32nd of a pixel of a column of pixel centres flips that whole column, 20 to 50 pixels:
-    #  - at 360 and 400 the edge is a round part's outline: the face covers the column on one
-    #    side only;
-    #  - at 200 it is the outer edge of a smooth line's quad: a fragment there is all but
-    #    transparent yet writes depth, and hides the frame line drawn next behind it (the tool
-    #    shows 4 of 147 there with the faces off, the page the whole line). With lines writing
-    #    no depth on both sides 200 passes, but then lines no longer hide lines and faces
-    #    drawn later cover them: every reference picture changes beyond the tolerance.
-    # Pushing faces back by their slope (polygon offset 1, 0) fails more zooms (120, 140, 200,
-    # 310) and moves the references out of tolerance; moving corners off the pixel centres
-    # only moved the failures to other zooms. An unexpected pass fails the run: then drop
-    # the mark.
-    @unittest.expectedFailure
+    # In the orthographic projection upright edges stay upright, so an edge that runs within a
+    # 32nd of a pixel of a column of pixel centres takes or leaves that whole column, 20 to 50
+    # pixels. SwiftShader places corners to a 16th of a pixel, llvmpipe to a 256th: without
+    # care the page and the tool part there (a round part's outline, or the soft edge of a
+    # line's quad, which writes depth and hides the frame line behind it).
     def test_orthographic_frame_lines_match_the_tool_at_every_zoom(self):
         tool = ARGS.snapshot_tool
         if not tool or not os.access(tool, os.X_OK):
