@@ -5,7 +5,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-#include <cstring>
 
 namespace kelvane {
 namespace {
@@ -70,20 +69,11 @@ bool OffscreenFrames::bind() {
 }
 
 snapshot::Image OffscreenFrames::read() {
-    snapshot::Image image{width_, height_, {}};
     std::vector<std::uint8_t> rgba(std::size_t(width_) * height_ * 4);
     QOpenGLFunctions* f = view_.context()->functions();
     f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
     f->glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL's rows run bottom to top; the picture's top to bottom.
-    image.rgb.resize(std::size_t(width_) * height_ * 3);
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* from = rgba.data() + std::size_t(height_ - 1 - y) * width_ * 4;
-        std::uint8_t* to = image.rgb.data() + std::size_t(y) * width_ * 3;
-        for (int x = 0; x < width_; ++x)
-            std::memcpy(to + x * 3, from + x * 4, 3);
-    }
-    return image;
+    return snapshot::fromRgba(rgba.data(), width_, height_, snapshot::Rows::BottomUp);
 }
 
 void OffscreenFrames::release() {

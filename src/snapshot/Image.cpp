@@ -6,6 +6,22 @@
 #include <png.h>
 
 namespace kelvane::snapshot {
+
+Image fromRgba(const std::uint8_t* rgba, int width, int height, Rows rows) {
+    Image image{width, height, {}};
+    const std::size_t w = static_cast<std::size_t>(width);
+    image.rgb.resize(w * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from =
+            rgba + static_cast<std::size_t>(rows == Rows::BottomUp ? height - 1 - y : y) * w * 4;
+        std::uint8_t* to = image.rgb.data() + static_cast<std::size_t>(y) * w * 3;
+        for (std::size_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                to[x * 3 + c] = from[x * 4 + c];
+    }
+    return image;
+}
+
 std::vector<std::uint8_t> encodePng(const Image& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

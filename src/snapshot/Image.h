@@ -24,6 +24,11 @@ struct Image {
     }
 };
 
+// The picture in 4-byte RGBA pixels, rows top to bottom or (as GL reads them) bottom to top;
+// alpha is dropped: on screen the window shows the colour channels alone.
+enum class Rows { TopDown, BottomUp };
+Image fromRgba(const std::uint8_t* rgba, int width, int height, Rows rows);
+
 // The PNG file's bytes. Throws Error when the picture cannot be encoded.
 std::vector<std::uint8_t> encodePng(const Image& image);
 

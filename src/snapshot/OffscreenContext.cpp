@@ -49,18 +49,7 @@ OffscreenContext::~OffscreenContext() {
 
 Image OffscreenContext::read() const {
     glFinish();
-    Image image;
-    image.width = width_;
-    image.height = height_;
-    const std::size_t pixels = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    image.rgb.resize(pixels * 3);
-    // Alpha is dropped: on screen the window shows the colour channels alone.
-    for (std::size_t i = 0; i < pixels; ++i) {
-        image.rgb[i * 3 + 0] = buffer_[i * 4 + 0];
-        image.rgb[i * 3 + 1] = buffer_[i * 4 + 1];
-        image.rgb[i * 3 + 2] = buffer_[i * 4 + 2];
-    }
-    return image;
+    return fromRgba(buffer_.data(), width_, height_, Rows::TopDown);
 }
 
 } // namespace kelvane::snapshot

@@ -196,3 +196,18 @@ TEST_F(SnapshotOutput, ASequenceThatFailsPartWayLeavesTheFolderAsItWas) {
     EXPECT_EQ(slurp(dir / "cycle/notes.txt"), "mine");
     EXPECT_EQ(filesIn(dir / "cycle").size(), 89u);
 }
+
+// GL reads rows bottom to top and OSMesa writes them top to bottom; either way the picture is
+// top row first, alpha dropped.
+TEST(SnapshotImage, FromRgbaKeepsTheRowsInPictureOrderAndDropsAlpha) {
+    const std::vector<std::uint8_t> rgba{1, 2, 3, 9, 4, 5, 6, 9,   // first row in memory
+                                         7, 8, 10, 9, 11, 12, 13, 9}; // second
+    using kelvane::snapshot::fromRgba;
+    using kelvane::snapshot::Rows;
+    const auto topDown = fromRgba(rgba.data(), 2, 2, Rows::TopDown);
+    EXPECT_EQ(topDown.rgb, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}));
+    const auto bottomUp = fromRgba(rgba.data(), 2, 2, Rows::BottomUp);
+    EXPECT_EQ(bottomUp.rgb, (std::vector<std::uint8_t>{7, 8, 10, 11, 12, 13, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bottomUp.width, 2);
+    EXPECT_EQ(bottomUp.height, 2);
+}
