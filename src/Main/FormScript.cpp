@@ -229,17 +229,16 @@ void TForm1::Tim_ScriptTimer() {
     // The script's clock is the wall clock times the speed: a slow frame skips ticks.
     const auto due = playing_.fromTick +
                      std::int64_t(double(elapsed) * playing_.speed / robot_test::kIntervalMs);
-    const int length = timeline_->length();
-    if (!timeline_->loops() && due >= length) {
-        if (timeline_->at() != length) timeline_->seek(length);
+    const auto played = timeline_->playedTo(due);
+    if (played.ended) {
+        if (timeline_->at() != played.tick) timeline_->seek(played.tick);
         Tim_Script.stop();
         showTimelineState();
         scriptEnded();
         return;
     }
-    const int tick = int(timeline_->loops() ? due % (std::int64_t(length) + 1) : due);
-    if (tick == timeline_->at()) return;
-    timeline_->seek(tick);
+    if (played.tick == timeline_->at()) return;
+    timeline_->seek(played.tick);
     showTimelineState();
     countScriptFrame();
 }

@@ -68,6 +68,13 @@ bool Timeline::advance() {
     return true;
 }
 
+Timeline::PlayedTo Timeline::playedTo(std::int64_t due) const {
+    if (due < 0) due = 0;
+    if (loops()) return {int(due % (std::int64_t(length_) + 1)), false};
+    if (due >= length_) return {length_, true};
+    return {int(due), false};
+}
+
 bool Timeline::back() {
     if (at_ == 0) return false;
     seek(at_ - 1);

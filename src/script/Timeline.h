@@ -13,6 +13,7 @@
 #include "script/ScriptPlayer.h"
 #include "state/ControlSet.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,15 @@ class Timeline {
     bool advance();
     // One tick back, or stays at 0 (false then).
     bool back();
+
+    // Where playing has got to when tick `due` is due, counted on from tick 0 without
+    // wrapping: a looping script starts again at tick 0 one tick after its last; another
+    // stops at its last, and playing ends there.
+    struct PlayedTo {
+        int tick;
+        bool ended;
+    };
+    PlayedTo playedTo(std::int64_t due) const;
 
     // The state at the present tick.
     const ControlSet& controls() const { return now_.controls; }

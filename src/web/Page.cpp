@@ -397,16 +397,9 @@ void Page::elapse(double ms) {
     const int ticks = static_cast<int>(clock_ / kTickMs);
     if (ticks == 0) return;
     clock_ -= ticks * kTickMs;
-    const int length = timeline_->length();
-    int target = timeline_->at() + ticks;
-    if (timeline_->loops()) {
-        // Past the end a looping script starts again at tick 0, one tick after its last.
-        target %= length + 1;
-    } else if (target >= length) {
-        target = length;
-        playing_ = false;
-    }
-    timeline_->seek(target);
+    const auto played = timeline_->playedTo(std::int64_t(timeline_->at()) + ticks);
+    if (played.ended) playing_ = false;
+    timeline_->seek(played.tick);
     showTimeline();
 }
 

@@ -4,6 +4,9 @@
 #include "script/ScriptPlayer.h"
 #include "script/Start.h"
 #include "script/Timeline.h"
+
+#include <tuple>
+#include <utility>
 #include "script/Transfer.h"
 #include "support/ScriptText.h"
 
@@ -11,6 +14,8 @@
 
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace kelvane;
@@ -120,6 +125,10 @@ steps:
     EXPECT_EQ(once.line(), 6);
     EXPECT_TRUE(once.controls().values[CheckBox::RBT_R1_Wafer]);
     EXPECT_FALSE(once.advance()) << "a script that does not loop stays at its end";
+    for (const auto& [due, tick, ended] : {std::tuple{0, 0, false}, {15, 15, false},
+                                          {16, 16, true}, {1000, 16, true}})
+        EXPECT_EQ((std::pair{once.playedTo(due).tick, once.playedTo(due).ended}),
+                  (std::pair{tick, ended})) << "due " << due;
     EXPECT_TRUE(once.failure().empty());
 
     Timeline looped(scriptOf(text + "loop: true\n"), ControlSet(), std::nullopt);
@@ -129,6 +138,10 @@ steps:
     EXPECT_EQ(looped.at(), 0);
     EXPECT_EQ(looped.controls().values[TrackBar::RBT_R1Axis], 0);
     EXPECT_FALSE(looped.controls().values[CheckBox::RBT_R1_Wafer]);
+    // Playing on past the end: tick 0 comes one tick after the last, and it never ends.
+    for (const auto& [due, tick] : {std::pair{16, 16}, {17, 0}, {18, 1}, {34, 0}})
+        EXPECT_EQ(looped.playedTo(due).tick, tick) << "due " << due;
+    EXPECT_FALSE(looped.playedTo(1000).ended);
 
     Timeline twice(scriptOf(text + "loop: 2\n"), ControlSet(), std::nullopt);
     EXPECT_EQ(twice.length(), 32);
