@@ -114,9 +114,11 @@ CommandLine readCommandLine(int argc, char* argv[]) {
                 path = argv[i];
                 break;
             }
-        auto loaded = script::readScriptFile(path);
+        auto loaded = script::readScriptOfFile(path);
         if (!loaded) return fail(loaded.error());
-        out.script = std::move(loaded).value();
+        out.script = std::move(loaded->script);
+        out.scriptPath = QByteArray::fromStdString(path);
+        out.scriptFile = loaded->file;
         // A script's layout lies beside it, unless --layout says otherwise.
         if (layoutPath.isEmpty() && !out.script->layout.empty())
             layoutPath = QFileInfo(positional.front())

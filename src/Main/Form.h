@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -113,6 +115,10 @@ class TForm1 : public QWidget, private PanelControls {
     bool playScript(const QString& fileName);
     bool playScriptFile(const QByteArray& path); // a name as the file system holds it
     void playScript(script::Script script);
+    // A script read from a file: its name as the file system holds it (the export offers a
+    // name beside it) and the file's identity as read, which no export may overwrite.
+    void playScript(script::Script script, const QByteArray& path,
+                    std::optional<std::pair<dev_t, ino_t>> file);
     void pauseScript(); // or play; at the end of a script that does not loop, from its start
     void stopScript();
     void seekScript(int tick);
@@ -273,6 +279,7 @@ class TForm1 : public QWidget, private PanelControls {
     QTimer Tim_Script;
     std::unique_ptr<script::Timeline> timeline_;
     QByteArray scriptPath_; // the loaded script's file, which no export may overwrite
+    std::optional<std::pair<dev_t, ino_t>> scriptFile_; // that file as read
     ExportChoice lastExport_;
     bool exporting_ = false; // the context draws an export: the view waits
     TimelineBar* timelineBar_ = nullptr;

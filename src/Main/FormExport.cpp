@@ -17,7 +17,6 @@
 #include <QOpenGLContext>
 #include <QProgressDialog>
 
-#include <sys/stat.h>
 
 namespace kelvane {
 namespace {
@@ -36,12 +35,11 @@ snapshot::ExportTarget targetOf(const ExportChoice& choice) {
     return target;
 }
 
-// The script's own file, which an export must not overwrite.
-std::optional<snapshot::InputFile> scriptInput(const QByteArray& path) {
-    struct stat file {};
-    if (path.isEmpty() || ::stat(path.constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return std::nullopt;
-    return snapshot::InputFile{file.st_dev, file.st_ino, path.toStdString()};
+// The script's own file as it was read, which an export must not overwrite.
+std::optional<snapshot::InputFile> scriptInput(const QByteArray& path,
+                                               std::optional<std::pair<dev_t, ino_t>> file) {
+    if (!file) return std::nullopt;
+    return snapshot::InputFile{file->first, file->second, path.toStdString()};
 }
 
 // The frames drawn in the view's context by a view of their own, each written as it comes, with
@@ -143,7 +141,7 @@ bool TForm1::exportScript(const ExportChoice& choice) {
         const std::vector<int> ticks = snapshot::frameTicks(from, to, choice.fps);
         std::unique_ptr<snapshot::FrameSink> sink = snapshot::openFrameSink(
             targetOf(choice), int(ticks.size()), size.width, size.height,
-            scriptInput(scriptPath_));
+            scriptInput(scriptPath_, scriptFile_));
         exporting_ = true;
         done = renderExport(*glView_, *gl_, this, *timeline, ticks, *sink, size);
         if (done) sink->finish();

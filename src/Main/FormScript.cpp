@@ -122,7 +122,7 @@ bool TForm1::playScript(const QString& fileName) {
 
 bool TForm1::playScriptFile(const QByteArray& path) {
     // Never waits on the file: a FIFO or a device is refused, not read.
-    auto loaded = script::readScriptFile(path.toStdString());
+    auto loaded = script::readScriptOfFile(path.toStdString());
     if (!loaded) {
         if (messageBox)
             messageBox(QStringLiteral("The script cannot be played:\n") +
@@ -130,11 +130,18 @@ bool TForm1::playScriptFile(const QByteArray& path) {
                        this);
         return false;
     }
-    script::Script& played = loaded.value();
-    if (!openScriptLayout(played, QFileInfo(QFile::decodeName(path)).absolutePath())) return false;
-    playScript(std::move(loaded).value());
-    scriptPath_ = path;
+    script::ScriptOfFile& played = loaded.value();
+    if (!openScriptLayout(played.script, QFileInfo(QFile::decodeName(path)).absolutePath()))
+        return false;
+    playScript(std::move(played.script), path, played.file);
     return true;
+}
+
+void TForm1::playScript(script::Script script, const QByteArray& path,
+                        std::optional<std::pair<dev_t, ino_t>> file) {
+    playScript(std::move(script));
+    scriptPath_ = path;
+    scriptFile_ = file;
 }
 
 void TForm1::playScript(script::Script script) {
@@ -142,6 +149,7 @@ void TForm1::playScript(script::Script script) {
     Tim_Script.stop();
     timeline_.reset();
     scriptPath_.clear();
+    scriptFile_.reset();
     // The bar first: the layout's camera is framed for the view as it then is.
     timelineBar_->showLayoutRows(equipment_ != nullptr, cycleLanes(script, equipment_.get()));
     timelineBar_->show();
@@ -195,6 +203,7 @@ void TForm1::stopScript() {
     if (!timeline_) return;
     timeline_.reset();
     scriptPath_.clear();
+    scriptFile_.reset();
     for (QShortcut* key : scriptKeys_)
         key->setEnabled(false);
     timelineBar_->hide();

@@ -32,7 +32,9 @@ int main(int argc, char* argv[]) {
         }
         form.show();
         if (commandLine.layout) form.openLayout(std::move(*commandLine.layout));
-        if (commandLine.script) form.playScript(std::move(*commandLine.script));
+        if (commandLine.script)
+            form.playScript(std::move(*commandLine.script), commandLine.scriptPath,
+                            commandLine.scriptFile);
         result = app.exec();
     }
     kelvane::checkLeaksNow(); // while the GL driver is still loaded

@@ -78,4 +78,12 @@ Result<Script> readScriptFile(const std::string& path) {
     return loadScript(path);
 }
 
+Result<ScriptOfFile> readScriptOfFile(const std::string& path) {
+    auto text = readFile(path, kMaxBytes, "script");
+    if (!text) return fail(text.error());
+    auto parsed = parseScriptText(text->text, path);
+    if (!parsed) return fail(parsed.error());
+    return ScriptOfFile{std::move(parsed).value(), text->regularFile};
+}
+
 } // namespace kelvane::script

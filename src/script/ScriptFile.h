@@ -39,4 +39,11 @@ Result<Script> readScript(int fd, const std::string& name);
 // A regular file's script, never waiting on the file: loadScript.
 Result<Script> readScriptFile(const std::string& path);
 
+// The same, with the identity of the file as it was read, which an export must not overwrite.
+struct ScriptOfFile {
+    Script script;
+    std::optional<std::pair<dev_t, ino_t>> file;
+};
+Result<ScriptOfFile> readScriptOfFile(const std::string& path);
+
 } // namespace kelvane::script

@@ -4,6 +4,7 @@
 #include "gui/GuiSupport.h"
 #include "gui/Warnings.h"
 #include "gui/ToolSupport.h"
+#include "script/ScriptFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,4 +221,32 @@ TEST_F(ExportWindow, TheTimelineBarsExportOpensTheDialogWithTheWholeScript) {
     EXPECT_DOUBLE_EQ(offered->to, form->timeline()->totalSeconds());
     EXPECT_EQ(offered->fps, 20);
     EXPECT_TRUE(offered->path.endsWith(QStringLiteral("pick-and-place.mp4")));
+}
+
+// A script given on the command line comes with its file as read: the export offers a name
+// beside it and never writes over it.
+TEST_F(ExportWindow, AScriptFromTheCommandLineIsKeptFromTheExport) {
+    ASSERT_TRUE(QFile::copy(kScript, path("mine.yaml")));
+    const QByteArray file = QFile::encodeName(path("mine.yaml"));
+    auto read = script::readScriptOfFile(file.toStdString());
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(read->file);
+    form->playScript(std::move(read->script), file, read->file);
+    form->pauseScript();
+    const QByteArray before = contents(dir.path()).value(QStringLiteral("mine.yaml"));
+
+    std::optional<ExportChoice> offered;
+    form->exportDialog = [&](const ExportChoice& initial, double, QWidget*) {
+        offered = initial;
+        return std::optional<ExportChoice>{};
+    };
+    form->timelineBar()->exportButton()->click();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->path, path("mine.mp4"));
+
+    EXPECT_FALSE(form->exportScript({path("mine.yaml"), 0, 1, 20, 75}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("the script being played")))
+        << qPrintable(messages.front());
+    EXPECT_EQ(contents(dir.path()).value(QStringLiteral("mine.yaml")), before);
 }
