@@ -108,6 +108,14 @@ struct Parser {
                         secondsText(*options.from));
         if (options.fps != kDefaultFps && !frames)
             throw Error("--fps sets the frame rate of --video FILE or --sequence DIR; give one");
+        if (!options.video.empty() && options.format.empty()) {
+            // The tool can also be told the format.
+            try {
+                videoFormatOf(options.video);
+            } catch (const Error& e) {
+                throw Error(std::string(e.what()) + ", or give --format mp4, webm or gif");
+            }
+        }
         if (options.quality != kDefaultQuality) {
             if (options.video.empty())
                 throw Error("--quality sets the quality of --video FILE; give one");

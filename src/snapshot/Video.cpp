@@ -177,8 +177,7 @@ VideoFormat videoFormatOf(const std::string& path, std::string_view named) {
     throw Error("cannot write " + quoted(path) + ": " +
                 (ext.empty() ? std::string("no video format given")
                              : "unknown video format " + quoted(ext)) +
-                "; name the file .mp4 (H.264), .webm (VP9) or .gif, or give --format mp4, webm "
-                "or gif");
+                "; name the file .mp4 (H.264), .webm (VP9) or .gif");
 }
 
 std::string videoSizeProblem(VideoFormat format, int width, int height) {

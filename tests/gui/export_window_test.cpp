@@ -202,6 +202,8 @@ TEST_F(ExportWindow, ErrorsSayWhyAndWriteNothing) {
         EXPECT_FALSE(form->exportScript({c.path, c.from, c.to, 20, 75}));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.front().contains(QString::fromUtf8(c.said))) << qPrintable(messages.front());
+        // The window has no command-line options to point to.
+        EXPECT_FALSE(messages.front().contains(QStringLiteral("--"))) << qPrintable(messages.front());
     }
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(contents(dir.path()).keys(), QStringList{QStringLiteral("locked")});
