@@ -462,6 +462,23 @@ ArrayCommand& ArrayGl::command(ArrayCommand::Kind kind, std::uint32_t primitive,
     return frame_.commands.back();
 }
 
+// The draw for the next segment of the lines being ended: the one the last segment joined,
+// while it has room. All segments are emitted at the end, under one state: one look at the
+// state for the primitive, not one a segment.
+ArrayCommand& ArrayGl::segmentCommand(ArrayCommand::Kind kind, std::uint32_t primitive,
+                                      std::size_t vertices) {
+    if (segmentCommand_ != kNoCommand && segmentCommand_ + 1 == frame_.commands.size()) {
+        ArrayCommand& c = frame_.commands.back();
+        const ArrayGeometry& g = frame_.geometry;
+        const std::size_t size =
+            kind == ArrayCommand::Kind::Lines ? g.lineVertices.size() : g.vertices.size();
+        if (c.kind == kind && size + vertices - c.base <= kMaxCommandVertices) return c;
+    }
+    ArrayCommand& c = command(kind, primitive, vertices);
+    segmentCommand_ = frame_.commands.size() - 1;
+    return c;
+}
+
 void ArrayGl::emit(const Corner& c) {
     ArrayGeometry& g = frame_.geometry;
     ArrayVertex v;
@@ -566,7 +583,7 @@ void ArrayGl::emitLine(int ia, int ib) {
     auto& g = frame_.geometry;
     if (!state_.lineSmooth &&
         state_.lineWidth <= 1.0f) { // a thin hard line is what WebGL draws itself
-        ArrayCommand& cmd = command(ArrayCommand::Kind::Faces, GL_LINES, 2);
+        ArrayCommand& cmd = segmentCommand(ArrayCommand::Kind::Faces, GL_LINES, 2);
         const std::size_t at = g.vertices.size() - cmd.base;
         emit(a);
         emit(b);
@@ -580,7 +597,7 @@ void ArrayGl::emitLine(int ia, int ib) {
     const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
     if (!(dx * dx + dy * dy > 1e-8f)) return; // a line seen end-on covers no area
 
-    ArrayCommand& cmd = command(ArrayCommand::Kind::Lines, GL_TRIANGLES, 3);
+    ArrayCommand& cmd = segmentCommand(ArrayCommand::Kind::Lines, GL_TRIANGLES, 3);
     ArrayLineVertex v{};
     for (int i = 0; i < 3; ++i) {
         v.from[i] = a.eye[i] / a.eye[3];
@@ -606,6 +623,7 @@ void ArrayGl::emitLine(int ia, int ib) {
 void ArrayGl::end() {
     if (!inside_) return;
     inside_ = false;
+    segmentCommand_ = kNoCommand;
     const int n = static_cast<int>(corners_.size());
     switch (mode_) {
     case GL_TRIANGLES:

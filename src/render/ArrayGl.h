@@ -196,6 +196,8 @@ class ArrayGl : public GlApi {
     void multiply(const Mat4f& m);
     const float* normalMatrix();
     ArrayCommand& command(ArrayCommand::Kind kind, std::uint32_t primitive, std::size_t vertices);
+    ArrayCommand& segmentCommand(ArrayCommand::Kind kind, std::uint32_t primitive,
+                                 std::size_t vertices);
     bool normalsWanted() const { return !lightingOnCpu_ || kept_.recording; }
     void emit(const Corner& c);
     void emitFaces(int n);
@@ -240,6 +242,8 @@ class ArrayGl : public GlApi {
 
     GLenum mode_ = 0;
     bool inside_ = false;
+    static constexpr std::size_t kNoCommand = static_cast<std::size_t>(-1);
+    std::size_t segmentCommand_ = kNoCommand; // the draw the primitive's last segment joined
     std::vector<Corner> corners_; // of the primitive between begin and end
     float normal_[3] = {0, 0, 1};
     Vec4f color_{1, 1, 1, 1};
