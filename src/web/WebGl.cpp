@@ -104,12 +104,13 @@ void main() { gl_FragColor = vColor; }
 
 // A corner of a line's triangle. Both ends are projected and the line taken on the screen, in
 // pixels; the rectangle GL rasterises for it runs from half a pixel before the start to half a
-// pixel past the end of a smooth line (`span` long) and `across` to either side. The triangle's
-// base lies across the start, twice as wide as the rectangle, its apex two spans on: its sides
-// pass outside the rectangle's far corners, by `kMargin`. Everything the fragments need runs
-// linearly across the screen (w is 1): the distances across and along, the depth, as a quad's
-// corners at the ends would give it, and the colour over w with 1/w, so that the colour still
-// runs between the ends as a quad's would in perspective.
+// pixel past the end of a smooth line, and half its width (half a pixel more if smooth) to
+// either side. With `kMargin` around it, the triangle's base lies across the start, twice as
+// wide as the rectangle, and its apex twice the rectangle's length on: its sides pass outside
+// the rectangle's far corners. Everything the fragments need runs linearly across the screen
+// (w is 1): the distances across and along, the depth, as a quad's corners at the ends would
+// give it, and the colour over w with 1/w, so that the colour still runs between the ends as a
+// quad's would in perspective.
 constexpr const char* kLineVertex = R"(
 attribute vec3 aEye; // the start
 attribute vec3 aTo;
