@@ -1,5 +1,12 @@
 #include "render/Renderer.h"
 
+#include "render/Angles.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
 namespace kelvane {
 namespace {
 
@@ -8,14 +15,43 @@ float segmentAngle(int i, int n) {
     return static_cast<float>(static_cast<long double>(i) * 360.0L / n);
 }
 
+// The cosine and sine of each outline point of n, as PolarToXY takes them: worked out once for
+// each resolution, not at every point of every part in every frame.
+using CosSin = std::array<double, 2>;
+const std::vector<CosSin>& unitCircle(int n) {
+    thread_local std::map<int, std::vector<CosSin>> circles;
+    std::vector<CosSin>& circle = circles[n];
+    if (circle.empty())
+        for (int i = 0; i <= n; ++i) {
+            const double a = radians(segmentAngle(i, n));
+            circle.push_back({std::cos(a), std::sin(a)});
+        }
+    return circle;
+}
+
+// PolarToXY of an outline point.
+void circlePoint(float& p, float& q, float radius, const CosSin& at) {
+    p = static_cast<float>(radius * at[0]);
+    q = static_cast<float>(radius * at[1]);
+}
+
 // Outline point of the oblong: the circle split at 90 and 270 degrees, its right half moved to
 // +length/2 and its left half (both split points included) to -length/2.
-void oblongPoint(float& p, float& q, float radius, float angle, float length) {
-    PolarToXY(p, q, radius, angle);
+void toOblong(float& p, float angle, float length) {
     if (angle < 90.0f || angle > 270.0f)
         p += length * 0.5f;
     else
         p -= length * 0.5f;
+}
+
+void oblongPoint(float& p, float& q, float radius, float angle, float length) {
+    PolarToXY(p, q, radius, angle);
+    toOblong(p, angle, length);
+}
+
+void oblongPoint(float& p, float& q, float radius, int i, int n, float length) {
+    circlePoint(p, q, radius, unitCircle(n)[std::size_t(i)]);
+    toOblong(p, segmentAngle(i, n), length);
 }
 
 // Places outline point (p, q) at offset w across the thickness, for orientations 0 to 5.
@@ -40,6 +76,7 @@ struct OblongFrame {
 void Renderer::DrawCylinder(DrawObj obj) {
     const int n = obj.Resolution;
     if (n <= 0) return;
+    const std::vector<CosSin>& circle = unitCircle(n);
     const float r = obj.Radius;
     const float h = obj.SizeY;
     const float x = obj.PosX;
@@ -50,10 +87,9 @@ void Renderer::DrawCylinder(DrawObj obj) {
         SetDrawColor(false, obj);
         gl_.begin(GL_QUAD_STRIP);
         for (int i = 0; i <= n; ++i) {
-            const float a = segmentAngle(i, n);
             float c, s, p, q;
-            PolarToXY(c, s, 1.0f, a);
-            PolarToXY(p, q, r, a);
+            circlePoint(c, s, 1.0f, circle[std::size_t(i)]);
+            circlePoint(p, q, r, circle[std::size_t(i)]);
             gl_.normal3f(c, 0.5f, s);
             gl_.vertex3f(x + p, y, z + q);
             gl_.vertex3f(x + p, y + h, z + q);
@@ -68,7 +104,7 @@ void Renderer::DrawCylinder(DrawObj obj) {
             gl_.vertex3f(x, y + cap.offset, z);
             for (int i = 0; i <= n; ++i) {
                 float p, q;
-                PolarToXY(p, q, r, segmentAngle(i, n));
+                circlePoint(p, q, r, circle[std::size_t(i)]);
                 gl_.vertex3f(x + p, y + cap.offset, z + q);
             }
             gl_.end();
@@ -81,7 +117,7 @@ void Renderer::DrawCylinder(DrawObj obj) {
         gl_.begin(GL_LINES);
         for (int i = 0; i <= n; ++i) {
             float p, q;
-            PolarToXY(p, q, rl, segmentAngle(i, n));
+            circlePoint(p, q, rl, circle[std::size_t(i)]);
             gl_.vertex3f(x + p, y + h, z + q);
             gl_.vertex3f(x + p, y, z + q);
         }
@@ -90,7 +126,7 @@ void Renderer::DrawCylinder(DrawObj obj) {
             gl_.begin(GL_LINE_LOOP);
             for (int i = 0; i <= n; ++i) {
                 float p, q;
-                PolarToXY(p, q, rl, segmentAngle(i, n));
+                circlePoint(p, q, rl, circle[std::size_t(i)]);
                 gl_.vertex3f(x + p, y + offset, z + q);
             }
             gl_.end();
@@ -113,10 +149,9 @@ void Renderer::DrawOblong(DrawObj obj) {
         float v[3];
         gl_.begin(GL_QUAD_STRIP);
         for (int i = 0; i <= n; ++i) {
-            const float a = segmentAngle(i, n);
             float p, q, c, s;
-            oblongPoint(p, q, r, a, length);
-            PolarToXY(c, s, 1.0f, a);
+            oblongPoint(p, q, r, i, n, length);
+            circlePoint(c, s, 1.0f, unitCircle(n)[std::size_t(i)]);
             gl_.normal3f(c, 0.5f, s); // the same vector in every orientation
             frame.place(p, q, -halfT, v);
             gl_.vertex3f(v[0], v[1], v[2]);
@@ -154,7 +189,7 @@ void Renderer::DrawOblong(DrawObj obj) {
         gl_.begin(GL_LINES);
         for (int i = 0; i <= n; ++i) {
             float p, q;
-            oblongPoint(p, q, rl, segmentAngle(i, n), length);
+            oblongPoint(p, q, rl, i, n, length);
             frame.place(p, q, -halfT, v);
             gl_.vertex3f(v[0], v[1], v[2]);
             frame.place(p, q, halfT, v);
@@ -165,7 +200,7 @@ void Renderer::DrawOblong(DrawObj obj) {
             gl_.begin(GL_LINE_LOOP);
             for (int i = 0; i <= n; ++i) {
                 float p, q;
-                oblongPoint(p, q, rl, segmentAngle(i, n), length);
+                oblongPoint(p, q, rl, i, n, length);
                 frame.place(p, q, w, v);
                 gl_.vertex3f(v[0], v[1], v[2]);
             }
