@@ -49,9 +49,10 @@ void oblongPoint(float& p, float& q, float radius, float angle, float length) {
     toOblong(p, angle, length);
 }
 
-void oblongPoint(float& p, float& q, float radius, int i, int n, float length) {
-    circlePoint(p, q, radius, unitCircle(n)[std::size_t(i)]);
-    toOblong(p, segmentAngle(i, n), length);
+void oblongPoint(float& p, float& q, float radius, const std::vector<CosSin>& circle, int i,
+                 float length) {
+    circlePoint(p, q, radius, circle[std::size_t(i)]);
+    toOblong(p, segmentAngle(i, int(circle.size()) - 1), length);
 }
 
 // Places outline point (p, q) at offset w across the thickness, for orientations 0 to 5.
@@ -139,6 +140,7 @@ void Renderer::DrawOblong(DrawObj obj) {
     const int m = obj.Orientation;
     // No caller passes another orientation; an unknown one draws nothing.
     if (n <= 0 || m < 0 || m > 5) return;
+    const std::vector<CosSin>& circle = unitCircle(n);
     const float length = obj.SizeX;
     const float halfT = obj.SizeY * 0.5f;
     const float r = obj.Radius;
@@ -150,8 +152,8 @@ void Renderer::DrawOblong(DrawObj obj) {
         gl_.begin(GL_QUAD_STRIP);
         for (int i = 0; i <= n; ++i) {
             float p, q, c, s;
-            oblongPoint(p, q, r, i, n, length);
-            circlePoint(c, s, 1.0f, unitCircle(n)[std::size_t(i)]);
+            oblongPoint(p, q, r, circle, i, length);
+            circlePoint(c, s, 1.0f, circle[std::size_t(i)]);
             gl_.normal3f(c, 0.5f, s); // the same vector in every orientation
             frame.place(p, q, -halfT, v);
             gl_.vertex3f(v[0], v[1], v[2]);
@@ -189,7 +191,7 @@ void Renderer::DrawOblong(DrawObj obj) {
         gl_.begin(GL_LINES);
         for (int i = 0; i <= n; ++i) {
             float p, q;
-            oblongPoint(p, q, rl, i, n, length);
+            oblongPoint(p, q, rl, circle, i, length);
             frame.place(p, q, -halfT, v);
             gl_.vertex3f(v[0], v[1], v[2]);
             frame.place(p, q, halfT, v);
@@ -200,7 +202,7 @@ void Renderer::DrawOblong(DrawObj obj) {
             gl_.begin(GL_LINE_LOOP);
             for (int i = 0; i <= n; ++i) {
                 float p, q;
-                oblongPoint(p, q, rl, i, n, length);
+                oblongPoint(p, q, rl, circle, i, length);
                 frame.place(p, q, w, v);
                 gl_.vertex3f(v[0], v[1], v[2]);
             }
