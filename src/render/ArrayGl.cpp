@@ -263,89 +263,179 @@ void ArrayGl::clear(GLbitfield mask) {
 }
 
 void ArrayGl::flush() {
-    if (kept_.recording) endKept();
+    if (recording_.on || recording_.passing) endKept();
     submit(frame_);
     frame_.geometry.clear();
     frame_.states.clear();
     frame_.commands.clear();
+    forgetUnused();
+}
+
+// After a frame: the kept parts it did not draw are let go, and so are the requests it did not
+// make again.
+void ArrayGl::forgetUnused() {
+    const std::size_t before = kept_.size();
+    std::erase_if(kept_, [](const KeptEntry& e) { return !e.used; });
+    for (KeptEntry& e : kept_)
+        e.used = false;
+    if (kept_.size() != before) layOutKept();
+    std::erase_if(requests_, [this](const Request& r) { return r.frame != frames_; });
+    ++frames_;
 }
 
 // ---------------------------------------------------------------------------------------
 // Kept geometry
 
-bool ArrayGl::drawKept(KeptPart part, std::uint64_t key) {
-    if (inside_ || kept_.recording || !kept_.valid || kept_.part != part || kept_.key != key)
+ArrayGl::Inherited ArrayGl::inherited() const {
+    Inherited in;
+    in.state = state_;
+    const ArrayDrawState blank; // what each draw takes anew, not part of what a part starts from
+    in.state.projection = blank.projection;
+    in.state.modelView = blank.modelView;
+    in.state.normalMatrix = blank.normalMatrix;
+    in.state.viewport = blank.viewport;
+    in.state.lights = blank.lights;
+    in.state.modelAmbient = blank.modelAmbient;
+    in.state.primitive = blank.primitive; // set by every draw
+    in.color = color_;
+    in.materialDiffuse = materialDiffuse_;
+    std::copy(normal_, normal_ + 3, in.normal.begin());
+    return in;
+}
+
+bool ArrayGl::drawKept(KeptPart part, const KeptKey& key) {
+    if (inside_ || recording_.on || recording_.passing) return false;
+    const Inherited now = inherited();
+    for (KeptEntry& entry : kept_) {
+        if (entry.part != part || entry.key != key.bytes() || !(entry.before == now)) continue;
+        entry.used = true;
+        placeKept(entry);
+        restoreAfter(entry);
+        return true;
+    }
+    for (Request& r : requests_) {
+        if (r.part != part || r.key != key.bytes() || !(r.before == now)) continue;
+        r.again = true;
+        r.frame = frames_;
         return false;
-    for (const ArrayCommand& c : kept_.frame.commands)
-        if (c.kind != ArrayCommand::Kind::Clear && c.count > 0)
-            placeKept(c, kept_.frame.states[c.state]);
-    // Leave the state as drawing it would have.
+    }
+    requests_.push_back({part, key.bytes(), now, frames_, false});
+    return false;
+}
+
+// Leaves the state as drawing the part would have, under this moment's matrices and lights.
+void ArrayGl::restoreAfter(const KeptEntry& entry) {
     const Mat4f projection = state_.projection;
     const auto viewport = state_.viewport;
     const auto lights = state_.lights;
     const Vec4f modelAmbient = state_.modelAmbient;
-    state_ = kept_.after;
+    state_ = entry.after;
     state_.projection = projection;
     state_.viewport = viewport;
     state_.lights = lights;
     state_.modelAmbient = modelAmbient;
-    color_ = kept_.color;
-    materialDiffuse_ = kept_.materialDiffuse;
-    std::copy(kept_.normal, kept_.normal + 3, normal_);
-    return true;
+    color_ = entry.color;
+    materialDiffuse_ = entry.materialDiffuse;
+    std::copy(entry.normal, entry.normal + 3, normal_);
 }
 
-// A kept draw in this frame: its own material and modes, this moment's projection, viewport
-// and lights, and the model-view in force now.
-void ArrayGl::placeKept(const ArrayCommand& c, const ArrayDrawState& kept) {
-    ArrayDrawState s = kept;
-    s.projection = state_.projection;
-    s.viewport = state_.viewport;
-    s.lights = state_.lights;
-    s.modelAmbient = state_.modelAmbient;
-    s.modelView = modelView_.back();
+// A kept part's draws in this frame: their own material and modes, this moment's projection,
+// viewport and lights, and the model-view in force now.
+void ArrayGl::placeKept(const KeptEntry& entry) {
     const float* n = normalMatrix(); // row-major; the state holds it column-major
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k)
-            s.normalMatrix[k * 3 + r] = n[r * 3 + k];
-    if (frame_.states.empty() || !(frame_.states.back() == s)) frame_.states.push_back(s);
-    ArrayCommand placed = c;
-    placed.state = frame_.states.size() - 1;
-    placed.kept = true;
-    frame_.commands.push_back(placed);
+    for (const ArrayCommand& c : entry.frame.commands) {
+        if (c.kind == ArrayCommand::Kind::Clear || c.count == 0) continue;
+        ArrayDrawState s = entry.frame.states[c.state];
+        s.projection = state_.projection;
+        s.viewport = state_.viewport;
+        s.lights = state_.lights;
+        s.modelAmbient = state_.modelAmbient;
+        s.modelView = modelView_.back();
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                s.normalMatrix[k * 3 + r] = n[r * 3 + k];
+        if (frame_.states.empty() || !(frame_.states.back() == s)) frame_.states.push_back(s);
+        ArrayCommand placed = c;
+        placed.state = frame_.states.size() - 1;
+        placed.kept = true;
+        if (c.kind == ArrayCommand::Kind::Lines) {
+            placed.base += entry.lineAt;
+        } else {
+            placed.base += entry.vertexAt;
+            placed.first += entry.indexAt;
+        }
+        frame_.commands.push_back(placed);
+    }
 }
 
-void ArrayGl::beginKept(KeptPart part, std::uint64_t key) {
-    if (inside_ || kept_.recording) return;
-    kept_.recording = true;
-    kept_.lines = false;
-    kept_.valid = false;
-    kept_.part = part;
-    kept_.key = key;
-    kept_.frame.geometry.clear();
-    kept_.frame.states.clear();
-    kept_.frame.commands.clear();
-    std::swap(frame_, kept_.frame); // gather into the kept arrays from here
-    kept_.modelView = modelView_.back();
+void ArrayGl::beginKept(KeptPart part, const KeptKey& key) {
+    if (inside_ || recording_.on || recording_.passing) return;
+    bool keep = part == KeptPart::Floor;
+    const Inherited now = inherited();
+    for (const Request& r : requests_)
+        if (r.part == part && r.key == key.bytes() && r.before == now) keep = keep || r.again;
+    if (!keep) {
+        recording_.passing = true; // drawn as given, into the frame
+        return;
+    }
+    recording_.on = true;
+    KeptEntry& entry = recording_.entry;
+    entry = KeptEntry{};
+    entry.part = part;
+    entry.key = key.bytes();
+    entry.before = now;
+    entry.used = true;
+    std::swap(frame_, recording_.frame); // gather into the part's own arrays from here
+    recording_.modelView = modelView_.back();
     modelView_.back() = kIdentity;
     normalMatrixValid_ = false;
 }
 
 void ArrayGl::endKept() {
-    if (!kept_.recording) return;
-    kept_.recording = false;
-    std::swap(frame_, kept_.frame);
-    modelView_.back() = kept_.modelView;
+    if (recording_.passing) {
+        recording_.passing = false;
+        return;
+    }
+    if (!recording_.on) return;
+    recording_.on = false;
+    KeptEntry& entry = recording_.entry;
+    std::swap(frame_, recording_.frame);
+    entry.frame = std::move(recording_.frame);
+    recording_.frame = ArrayFrame{};
+    modelView_.back() = recording_.modelView;
     normalMatrixValid_ = false;
-    kept_.after = state_;
-    kept_.color = color_;
-    kept_.materialDiffuse = materialDiffuse_;
-    std::copy(normal_, normal_ + 3, kept_.normal);
-    kept_.valid = !kept_.lines;
+    entry.after = state_;
+    entry.color = color_;
+    entry.materialDiffuse = materialDiffuse_;
+    std::copy(normal_, normal_ + 3, entry.normal);
+    std::erase_if(requests_, [&entry](const Request& r) {
+        return r.part == entry.part && r.key == entry.key && r.before == entry.before;
+    });
+    kept_.push_back(std::move(entry));
+    layOutKept();
+    placeKept(kept_.back());
+}
+
+// Every kept part's arrays, one after another.
+void ArrayGl::layOutKept() {
+    ArrayGeometry& g = keptArrays_;
+    g.clear();
+    for (KeptEntry& e : kept_) {
+        const ArrayGeometry& own = e.frame.geometry;
+        e.vertexAt = g.vertices.size();
+        e.lineAt = g.lineVertices.size();
+        e.indexAt = g.indices.size();
+        g.vertices.insert(g.vertices.end(), own.vertices.begin(), own.vertices.end());
+        g.lineVertices.insert(g.lineVertices.end(), own.lineVertices.begin(),
+                              own.lineVertices.end());
+        g.indices.insert(g.indices.end(), own.indices.begin(), own.indices.end());
+        // Kept geometry always carries its normals; pad if a part had none to give.
+        g.normals.insert(g.normals.end(), own.normals.begin(), own.normals.end());
+        g.normals.resize(g.vertices.size(), ArrayNormal{0, 0, 1});
+        g.lineNormals.insert(g.lineNormals.end(), own.lineNormals.begin(), own.lineNormals.end());
+        g.lineNormals.resize(g.lineVertices.size(), ArrayLineNormals{{0, 0, 1}, {0, 0, 1}});
+    }
     ++keptGeneration_;
-    for (const ArrayCommand& c : kept_.frame.commands)
-        if (c.kind != ArrayCommand::Kind::Clear && c.count > 0)
-            placeKept(c, kept_.frame.states[c.state]);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -367,7 +457,7 @@ void ArrayGl::vertex3f(float x, float y, float z) {
         c.normal[r] = n[r * 3] * normal_[0] + n[r * 3 + 1] * normal_[1] + n[r * 3 + 2] * normal_[2];
     const Vec4f& color = state_.lighting ? materialDiffuse_ : color_;
     std::copy(color.begin(), color.end(), c.color);
-    if (state_.lighting && lightingOnCpu_ && !kept_.recording) light(c);
+    if (state_.lighting && lightingOnCpu_ && !recording_.on) light(c);
     corners_.push_back(c);
 }
 
@@ -423,7 +513,7 @@ void ArrayGl::light(Corner& c) const {
 // The state a draw of the frame's own vertices takes: with lighting done here, the lights
 // and the material have done their part, and draws that differ only in them are one.
 const ArrayDrawState& ArrayGl::drawn() {
-    if (!state_.lighting || !lightingOnCpu_ || kept_.recording) return state_;
+    if (!state_.lighting || !lightingOnCpu_ || recording_.on) return state_;
     static const ArrayDrawState plain;
     auto lighting = [](auto& s) {
         return std::tie(s.lighting, s.lights, s.modelAmbient, s.materialAmbient, s.materialSpecular,
@@ -544,45 +634,45 @@ bool ArrayGl::toWindow(const float* clip, float* win) const {
     return true;
 }
 
-// A thin hard line as a pair of vertices; any other as the three corners of a triangle
-// around it on the screen, which the shader places.
-void ArrayGl::emitLine(int ia, int ib) {
-    Corner a = corners_[ia], b = corners_[ib];
-    // Where the ends are in this frame's eye coordinates (kept geometry has its own).
-    float ea[4], eb[4];
-    if (kept_.recording) {
-        kept_.lines = true;
-        transform(kept_.modelView, a.eye, ea);
-        transform(kept_.modelView, b.eye, eb);
-    } else {
-        std::copy(a.eye, a.eye + 4, ea);
-        std::copy(b.eye, b.eye + 4, eb);
-    }
-    // Cut the part in front of the near plane, so both ends have a place on the screen.
+// Cuts the part of a line (in eye coordinates) in front of the near plane, so both ends have
+// a place on the screen; false when nothing is left, or, where `area` is wanted, when the line
+// is seen end-on and covers none.
+bool ArrayGl::cutAtNearPlane(Corner& a, Corner& b, bool area) const {
     float ca[4], cb[4];
-    transform(state_.projection, ea, ca);
-    transform(state_.projection, eb, cb);
+    transform(state_.projection, a.eye, ca);
+    transform(state_.projection, b.eye, cb);
     const float da = ca[2] + ca[3], db = cb[2] + cb[3];
-    if (da < 0 && db < 0) return;
+    if (da < 0 && db < 0) return false;
     if (da < 0 || db < 0) {
         const float t = da / (da - db);
+        const Corner from = a, to = b;
         Corner& in = da < 0 ? a : b; // the end that moves onto the plane
-        float* inEye = da < 0 ? ea : eb;
         auto lerp = [t](const float* p, const float* q, float* out, int n) {
             for (int i = 0; i < n; ++i)
                 out[i] = p[i] + (q[i] - p[i]) * t;
         };
-        const Corner from = corners_[ia], to = corners_[ib];
-        lerp(from.eye, to.eye, in.eye, 4); // affine: the same share in either coordinates
+        lerp(from.eye, to.eye, in.eye, 4);
         lerp(from.normal, to.normal, in.normal, 3);
         lerp(from.color, to.color, in.color, 4);
-        transform(kept_.recording ? kept_.modelView : kIdentity, in.eye, inEye);
-        transform(state_.projection, inEye, da < 0 ? ca : cb);
+        transform(state_.projection, in.eye, da < 0 ? ca : cb);
     }
+    if (!area) return true;
+    float pa[2], pb[2];
+    if (!toWindow(ca, pa) || !toWindow(cb, pb)) return false;
+    const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
+    return dx * dx + dy * dy > 1e-8f;
+}
 
+// A thin hard line as a pair of vertices; any other as the three corners of a triangle
+// around it on the screen, which the shader places. A kept line is placed anew at every draw:
+// the shader cuts it at the near plane and leaves out one seen end-on, as is done here for the
+// frame's own.
+void ArrayGl::emitLine(int ia, int ib) {
+    Corner a = corners_[ia], b = corners_[ib];
     auto& g = frame_.geometry;
     if (!state_.lineSmooth &&
         state_.lineWidth <= 1.0f) { // a thin hard line is what WebGL draws itself
+        if (!recording_.on && !cutAtNearPlane(a, b, false)) return;
         ArrayCommand& cmd = segmentCommand(ArrayCommand::Kind::Faces, GL_LINES, 2);
         const std::size_t at = g.vertices.size() - cmd.base;
         emit(a);
@@ -592,10 +682,7 @@ void ArrayGl::emitLine(int ia, int ib) {
         cmd.count += 2;
         return;
     }
-    float pa[2], pb[2];
-    if (!toWindow(ca, pa) || !toWindow(cb, pb)) return;
-    const float dx = pb[0] - pa[0], dy = pb[1] - pa[1];
-    if (!(dx * dx + dy * dy > 1e-8f)) return; // a line seen end-on covers no area
+    if (!recording_.on && !cutAtNearPlane(a, b, true)) return;
 
     ArrayCommand& cmd = segmentCommand(ArrayCommand::Kind::Lines, GL_TRIANGLES, 3);
     ArrayLineVertex v{};

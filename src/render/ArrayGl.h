@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kelvane {
@@ -166,8 +167,13 @@ class ArrayGl : public GlApi {
     void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                 double centerZ, double upX, double upY, double upZ) override;
 
-    bool drawKept(KeptPart part, std::uint64_t key) override;
-    void beginKept(KeptPart part, std::uint64_t key) override;
+    // Keeps the floor the first time it is asked to, any other part once it was asked for
+    // twice (later in the frame or in the next one): a part that changes every frame, such as
+    // a moving robot, is drawn as given, while the robots of a grid in one pose, or a view
+    // turned around still robots, draw from what was kept. What a frame did not draw is let
+    // go at its flush.
+    bool drawKept(KeptPart part, const KeptKey& key) override;
+    void beginKept(KeptPart part, const KeptKey& key) override;
     void endKept() override;
 
     // Light the frame's own vertices here, as GL does at each vertex, and hand them over
@@ -178,8 +184,9 @@ class ArrayGl : public GlApi {
 
     // The frame gathered since the last flush; flush hands it to submit and starts anew.
     const ArrayFrame& pending() const { return frame_; }
-    // The geometry kept across frames, and a number that changes whenever it does.
-    const ArrayGeometry& kept() const { return kept_.frame.geometry; }
+    // The geometry kept across frames (every kept part's, one after another), and a number
+    // that changes whenever it does.
+    const ArrayGeometry& kept() const { return keptArrays_; }
     unsigned keptGeneration() const { return keptGeneration_; }
 
   protected:
@@ -198,12 +205,17 @@ class ArrayGl : public GlApi {
     ArrayCommand& command(ArrayCommand::Kind kind, std::uint32_t primitive, std::size_t vertices);
     ArrayCommand& segmentCommand(ArrayCommand::Kind kind, std::uint32_t primitive,
                                  std::size_t vertices);
-    bool normalsWanted() const { return !lightingOnCpu_ || kept_.recording; }
+    bool normalsWanted() const { return !lightingOnCpu_ || recording_.on; }
     void emit(const Corner& c);
     void emitFaces(int n);
     void emitLine(int a, int b);
+    bool cutAtNearPlane(Corner& a, Corner& b, bool area) const;
     bool toWindow(const float* clip, float* win) const; // false behind the eye
-    void placeKept(const ArrayCommand& c, const ArrayDrawState& kept);
+    struct KeptEntry;
+    void placeKept(const KeptEntry& entry);
+    void restoreAfter(const KeptEntry& entry);
+    void layOutKept();
+    void forgetUnused();
 
     const ArrayDrawState& drawn(); // state_ as a draw takes it
     void light(Corner& c) const;
@@ -218,21 +230,49 @@ class ArrayGl : public GlApi {
     ArrayDrawState state_;
     bool lightingOnCpu_ = false;
     ArrayDrawState unlit_; // state_ for vertices lit here
-    // Kept geometry: recorded in the coordinates in force at beginKept, drawn again in later
-    // frames under the model-view of the moment, until its key changes.
-    struct Kept {
+    // The state a kept part starts from, apart from what each draw of it takes anew (the
+    // matrices, the viewport, the lights): a part recorded under other modes is another part.
+    struct Inherited {
+        ArrayDrawState state;
+        Vec4f color{}, materialDiffuse{};
+        std::array<float, 3> normal{};
+        bool operator==(const Inherited&) const = default;
+    };
+    Inherited inherited() const;
+    // A kept part: recorded in the coordinates in force at beginKept, drawn again under the
+    // model-view of the moment while its key and the state it starts from stay the same. The
+    // same key may be kept twice from two start states (the first robot of a grid follows the
+    // floor, the others a robot).
+    struct KeptEntry {
         KeptPart part{};
-        std::uint64_t key = 0;
-        bool valid = false;
-        ArrayFrame frame;     // while recording: the frame it interrupts
+        std::string key;
+        Inherited before;
+        ArrayFrame frame;     // its own arrays; its commands count from their starts
         ArrayDrawState after; // the state the recording left, as drawing it would
         Vec4f color{}, materialDiffuse{};
         float normal[3] = {};
-        float lineWidth = 1.0f;
+        std::size_t vertexAt = 0, lineAt = 0, indexAt = 0; // where it starts in keptArrays_
+        bool used = false;                                   // drawn since the last flush
+    };
+    std::vector<KeptEntry> kept_;
+    ArrayGeometry keptArrays_;
+    struct Recording {
+        bool on = false;     // between beginKept and endKept, gathering into entry
+        bool passing = false; // between beginKept and endKept, drawing as given
+        KeptEntry entry;
+        ArrayFrame frame;   // the frame it interrupts
         Mat4f modelView{}; // in force at beginKept
-        bool recording = false;
-        bool lines = false; // quads of lines hold this frame's screen direction: not kept
-    } kept_;
+    } recording_;
+    // Parts asked for and not kept, this frame or the last: a second request keeps one.
+    struct Request {
+        KeptPart part{};
+        std::string key;
+        Inherited before;
+        unsigned frame = 0;
+        bool again = false;
+    };
+    std::vector<Request> requests_;
+    unsigned frames_ = 0; // flushes so far
     unsigned keptGeneration_ = 0;
     std::vector<Mat4f> modelView_{Mat4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     std::vector<Mat4f> projection_{Mat4f{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};

@@ -4,11 +4,28 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace kelvane {
 
 // Parts of a frame that a backend may keep between frames (see GlApi::drawKept).
-enum class KeptPart { Floor };
+enum class KeptPart { Floor, Robot };
+
+// What a kept part is made from, value by value: two parts with the same key are the same
+// geometry in their own coordinates.
+class KeptKey {
+  public:
+    template <class T> KeptKey& add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
 
 class GlApi {
   public:
@@ -54,12 +71,12 @@ class GlApi {
     virtual void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                         double centerZ, double upX, double upY, double upZ) = 0;
 
-    // Geometry that stays the same from frame to frame while `key` does, drawn under whatever
-    // model-view is in force. A backend that kept `part` for this key draws it again and
-    // returns true; otherwise the caller draws it between beginKept and endKept, and the
-    // backend may keep it. Immediate-mode GL keeps nothing.
-    virtual bool drawKept(KeptPart, std::uint64_t) { return false; }
-    virtual void beginKept(KeptPart, std::uint64_t) {}
+    // Geometry that stays the same while `key` does (in a frame or from frame to frame), drawn
+    // under whatever model-view is in force. A backend that kept `part` for this key draws it
+    // again and returns true; otherwise the caller draws it between beginKept and endKept, and
+    // the backend may keep it. Immediate-mode GL keeps nothing.
+    virtual bool drawKept(KeptPart, const KeptKey&) { return false; }
+    virtual void beginKept(KeptPart, const KeptKey&) {}
     virtual void endKept() {}
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace kelvane {
 namespace {
@@ -77,11 +76,8 @@ void Renderer::RenderFrame(const Scene& scene) {
 
 void Renderer::DrawFloor(const Scene& scene) {
     // The floor changes only with these settings; a backend may keep it between frames.
-    std::uint32_t alpha = 0;
-    static_assert(sizeof alpha == sizeof scene.Style.Alpha);
-    std::memcpy(&alpha, &scene.Style.Alpha, sizeof alpha);
-    const std::uint64_t key =
-        (std::uint64_t{alpha} << 2) | (s_.LightOn ? 2u : 0u) | (scene.Style.Fill ? 1u : 0u);
+    KeptKey key;
+    key.add(scene.Style.Alpha).add(s_.LightOn).add(scene.Style.Fill);
     if (gl_.drawKept(KeptPart::Floor, key)) return;
     gl_.beginKept(KeptPart::Floor, key);
     DrawObj tile;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -15,7 +16,10 @@ namespace {
 
 // GL 1.1 lighting per vertex (light model ambient, two lights, no attenuation or spot, a
 // viewer at infinity, front material for both sides), clamped before it is interpolated. Built
-// with LIGHTING for draws under lighting; without, the colour given is the colour drawn.
+// with LIGHTING for draws under lighting; without, the colour given is the colour drawn. A lit
+// program is built for the lights that are on, each a lamp (LAMPn) or from a direction, and
+// with SPECULAR only where a highlight can show: a software rasteriser runs every instruction
+// for every vertex, whatever a uniform would have skipped.
 constexpr const char* kLighting = R"(
 uniform mat4 uProjection;
 uniform mat4 uModelView;
@@ -24,31 +28,48 @@ uniform vec2 uViewport;
 varying vec4 vColor;
 
 #ifdef LIGHTING
-uniform bool uLightOn[2];
-uniform vec4 uLightPos[2];
-uniform vec4 uLightAmb[2];
-uniform vec4 uLightDiff[2];
-uniform vec4 uLightSpecular[2];
-uniform vec4 uModelAmbient;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatSpecular;
-uniform vec4 uMatEmission;
+uniform vec3 uBase;        // emission, and the ambient of the model and of the lights on
+uniform vec4 uLightPos[2]; // a lamp's place in eye coordinates, or a light's direction, normalised
+uniform vec3 uLightDiff[2];
+#ifdef SPECULAR
+uniform vec3 uLightSpecular[2]; // times the material's
 uniform float uShininess;
+#endif
+
+vec3 shine(vec3 l, vec3 normal, vec3 diffuse, vec3 color, int i) {
+    float d = max(dot(normal, l), 0.0);
+    vec3 c = d * diffuse * color;
+#ifdef SPECULAR
+    if (d > 0.0) {
+        float s = max(dot(normal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
+        c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) *
+             (i == 0 ? uLightSpecular[0] : uLightSpecular[1]);
+    }
+#endif
+    return c;
+}
+
+// The way to a light: from the vertex to a lamp, or the light's own direction.
+#define TOWARDS(i, lamp, eye) ((lamp) ? normalize(uLightPos[i].xyz - (eye)) : uLightPos[i].xyz)
+#ifdef LAMP0
+#define LAMP0_ON true
+#else
+#define LAMP0_ON false
+#endif
+#ifdef LAMP1
+#define LAMP1_ON true
+#else
+#define LAMP1_ON false
+#endif
 
 vec4 lit(vec3 eye, vec3 normal, vec4 color) {
-    vec3 c = uMatEmission.rgb + uModelAmbient.rgb * uMatAmbient.rgb;
-    for (int i = 0; i < 2; ++i) {
-        if (!uLightOn[i]) continue;
-        vec4 p = uLightPos[i];
-        vec3 l = normalize(p.w != 0.0 ? p.xyz / p.w - eye : p.xyz);
-        float d = max(dot(normal, l), 0.0);
-        c += uLightAmb[i].rgb * uMatAmbient.rgb + d * uLightDiff[i].rgb * color.rgb;
-        if (d > 0.0) {
-            float s = max(dot(normal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
-            c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) * uLightSpecular[i].rgb *
-                 uMatSpecular.rgb;
-        }
-    }
+    vec3 c = uBase;
+#ifdef LIGHT0
+    c += shine(TOWARDS(0, LAMP0_ON, eye), normal, uLightDiff[0], color.rgb, 0);
+#endif
+#ifdef LIGHT1
+    c += shine(TOWARDS(1, LAMP1_ON, eye), normal, uLightDiff[1], color.rgb, 1);
+#endif
     return vec4(clamp(c, 0.0, 1.0), clamp(color.a, 0.0, 1.0));
 }
 #else
@@ -131,12 +152,36 @@ void main() {
     vec3 eye1 = (uModelView * vec4(aTo, 1.0)).xyz;
     vec4 clip0 = uProjection * vec4(eye0, 1.0);
     vec4 clip1 = uProjection * vec4(eye1, 1.0);
+    vec3 normal0 = aNormal, normal1 = aNormalTo;
+    vec4 color0 = aColor, color1 = aColorTo;
+    // The part in front of the near plane (the frame's own lines come cut already).
+    float d0 = clip0.z + clip0.w, d1 = clip1.z + clip1.w;
+    if (d0 < 0.0 || d1 < 0.0) {
+        float k = d0 / (d0 - d1);
+        vec3 eye = mix(eye0, eye1, k);
+        vec3 normal = mix(normal0, normal1, k);
+        vec4 color = mix(color0, color1, k);
+        if (d0 < 0.0) {
+            eye0 = eye, normal0 = normal, color0 = color;
+            clip0 = uProjection * vec4(eye0, 1.0);
+        } else {
+            eye1 = eye, normal1 = normal, color1 = color;
+            clip1 = uProjection * vec4(eye1, 1.0);
+        }
+    }
     vec3 ndc0 = clip0.xyz / clip0.w;
     vec3 ndc1 = clip1.xyz / clip1.w;
     vec2 toPixels = uViewport * 0.5;
     vec2 p0 = ndc0.xy * toPixels;
     vec2 d = ndc1.xy * toPixels - p0;
-    float len = max(length(d), 1e-4);
+    float len = length(d);
+    if ((d0 < 0.0 && d1 < 0.0) || !(clip0.w > 0.0 && clip1.w > 0.0) || !(len > 1e-4)) {
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0); // nothing to draw: all three corners here
+        vLine = vec4(0.0);
+        vColor = vec4(0.0);
+        vInvW = 1.0;
+        return;
+    }
     vec2 u = d / len;
     vec2 n = vec2(-u.y, u.x);
     float halfWidth = max(uLineWidth, 1.0) * 0.5;
@@ -152,8 +197,8 @@ void main() {
     float t = (at.y + soft) / (len + 2.0 * soft); // 0 and 1 at the rectangle's ends
     gl_Position = vec4((p0 + u * at.y + n * at.x) / toPixels, mix(ndc0.z, ndc1.z, t), 1.0);
     vLine = vec4(at, len, halfWidth);
-    vec4 c0 = lit(eye0, uNormalMatrix * aNormal, aColor);
-    vec4 c1 = lit(eye1, uNormalMatrix * aNormalTo, aColorTo);
+    vec4 c0 = lit(eye0, uNormalMatrix * normal0, color0);
+    vec4 c1 = lit(eye1, uNormalMatrix * normal1, color1);
     vColor = mix(c0 / clip0.w, c1 / clip1.w, t);
     vInvW = mix(1.0 / clip0.w, 1.0 / clip1.w, t);
 }
@@ -264,37 +309,77 @@ void WebGl::contextRestored() {
     keptUploaded_ = false;
 }
 
+namespace {
+
+// Which lit program a draw takes (see kLighting); 0 for a draw without lighting.
+enum Variant : unsigned {
+    kLit = 1,
+    kLight0 = 2,
+    kLamp0 = 4,
+    kLight1 = 8,
+    kLamp1 = 16,
+    kSpecular = 32,
+};
+
+unsigned variantOf(const ArrayDrawState& s) {
+    if (!s.lighting) return 0;
+    unsigned v = kLit;
+    bool highlight = false;
+    for (int i = 0; i < 2; ++i) {
+        const ArrayLight& l = s.lights[i];
+        if (!l.enabled) continue;
+        v |= i == 0 ? kLight0 : kLight1;
+        if (l.position[3] != 0.0f) v |= i == 0 ? kLamp0 : kLamp1;
+        for (int k = 0; k < 3; ++k)
+            highlight = highlight || l.specular[k] * s.materialSpecular[k] != 0.0f;
+    }
+    return highlight ? v | kSpecular : v;
+}
+
+std::string defines(unsigned variant) {
+    std::string d;
+    const std::pair<unsigned, const char*> names[] = {{kLit, "LIGHTING"}, {kLight0, "LIGHT0"},
+                                                      {kLamp0, "LAMP0"},  {kLight1, "LIGHT1"},
+                                                      {kLamp1, "LAMP1"},  {kSpecular, "SPECULAR"}};
+    for (const auto& [bit, name] : names)
+        if (variant & bit) d += std::string("#define ") + name + "\n";
+    return d;
+}
+
+} // namespace
+
+// The program for faces or lines under `variant`, built the first time it is wanted; null
+// when it does not build (said once).
+const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
+    Program& p = programs_[lines][variant];
+    if (!p.id && !p.tried) {
+        p.tried = true;
+        const std::string vertex = defines(variant) + kLighting + (lines ? kLineVertex : kFaceVertex);
+        const std::string fragment = std::string(kPrecision) + (lines ? kLineFragment : kFaceFragment);
+        p.id = link(vertex, fragment,
+                    {{kEye, "aEye"},
+                     {kNormal, "aNormal"},
+                     {kColor, "aColor"},
+                     {kCorner, "aCorner"},
+                     {kTo, "aTo"},
+                     {kColorTo, "aColorTo"},
+                     {kNormalTo, "aNormalTo"}});
+        auto at = [&p](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
+        p.uniforms = {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
+                      at("uLineSmooth"), at("uLineWidth"), at("uBase"),       at("uLightPos"),
+                      at("uLightDiff"),  at("uLightSpecular"), at("uShininess")};
+    }
+    return p.id ? &p : nullptr;
+}
+
 bool WebGl::prepare() {
     if (programs_[0][0].id || failed_) return programs_[0][0].id != 0;
     failed_ = true; // one message, not one a frame
-    const std::string fragments[2] = {std::string(kPrecision) + kFaceFragment,
-                                      std::string(kPrecision) + kLineFragment};
-    const char* vertices[2] = {kFaceVertex, kLineVertex};
-    for (int lines = 0; lines < 2; ++lines)
-        for (int lit = 0; lit < 2; ++lit) {
-            const std::string vertex =
-                std::string(lit ? "#define LIGHTING\n" : "") + kLighting + vertices[lines];
-            const GLuint id = link(vertex, fragments[lines],
-                                   {{kEye, "aEye"},
-                                    {kNormal, "aNormal"},
-                                    {kColor, "aColor"},
-                                    {kCorner, "aCorner"},
-                                    {kTo, "aTo"},
-                                    {kColorTo, "aColorTo"},
-                                    {kNormalTo, "aNormalTo"}});
-            if (!id) {
-                release();
-                failed_ = true;
-                return false;
-            }
-            auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
-            programs_[lines][lit] = {
-                id,
-                {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
-                 at("uLineSmooth"), at("uLineWidth"), at("uLightOn"), at("uLightPos"),
-                 at("uLightAmb"), at("uLightDiff"), at("uLightSpecular"), at("uModelAmbient"),
-                 at("uMatAmbient"), at("uMatSpecular"), at("uMatEmission"), at("uShininess")}};
-        }
+    if (!program(false, 0) || !program(true, 0)) {
+        release();
+        failed_ = true;
+        return false;
+    }
     failed_ = false;
     for (Buffers* b : {&frameBuffers_, &keptBuffers_})
         for (Stream* stream : {&b->vertices, &b->lines, &b->normals, &b->lineNormals, &b->indices})
@@ -318,28 +403,34 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
     if (u.lineSmooth >= 0) glUniform1i(u.lineSmooth, s.lineSmooth);
     if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
     if (!s.lighting) return; // the program has no lights
-    GLint on[2];
-    float pos[8], amb[8], diff[8], specular[8];
+    // What does not vary from vertex to vertex is summed here, in GL's order.
+    float base[3], pos[8] = {}, diff[6] = {}, specular[6] = {};
+    for (int k = 0; k < 3; ++k)
+        base[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
     for (int i = 0; i < 2; ++i) {
         const ArrayLight& l = s.lights[i];
-        on[i] = l.enabled;
-        for (int k = 0; k < 4; ++k) {
-            pos[i * 4 + k] = l.position[k];
-            amb[i * 4 + k] = l.ambient[k];
-            diff[i * 4 + k] = l.diffuse[k];
-            specular[i * 4 + k] = l.specular[k];
+        if (!l.enabled) continue;
+        for (int k = 0; k < 3; ++k) {
+            base[k] += l.ambient[k] * s.materialAmbient[k];
+            diff[i * 3 + k] = l.diffuse[k];
+            specular[i * 3 + k] = l.specular[k] * s.materialSpecular[k];
+        }
+        if (l.position[3] != 0.0f) {
+            for (int k = 0; k < 3; ++k)
+                pos[i * 4 + k] = l.position[k] / l.position[3];
+        } else {
+            const float length = std::sqrt(l.position[0] * l.position[0] +
+                                           l.position[1] * l.position[1] +
+                                           l.position[2] * l.position[2]);
+            for (int k = 0; k < 3; ++k)
+                pos[i * 4 + k] = length > 0.0f ? l.position[k] / length : 0.0f;
         }
     }
-    glUniform1iv(u.lightOn, 2, on);
+    glUniform3fv(u.base, 1, base);
     glUniform4fv(u.lightPos, 2, pos);
-    glUniform4fv(u.lightAmb, 2, amb);
-    glUniform4fv(u.lightDiff, 2, diff);
-    glUniform4fv(u.lightSpecular, 2, specular);
-    glUniform4fv(u.modelAmbient, 1, s.modelAmbient.data());
-    glUniform4fv(u.matAmbient, 1, s.materialAmbient.data());
-    glUniform4fv(u.matSpecular, 1, s.materialSpecular.data());
-    glUniform4fv(u.matEmission, 1, s.materialEmission.data());
-    glUniform1f(u.shininess, s.shininess);
+    glUniform3fv(u.lightDiff, 2, diff);
+    if (u.lightSpecular >= 0) glUniform3fv(u.lightSpecular, 2, specular);
+    if (u.shininess >= 0) glUniform1f(u.shininess, s.shininess);
 }
 
 void WebGl::upload(Buffers& b, const ArrayGeometry& g) {
@@ -375,7 +466,7 @@ void WebGl::submit(const ArrayFrame& frame) {
         keptUploaded_ = true;
     }
 
-    const Program* program = nullptr; // in use
+    const Program* inUse = nullptr;
     int arrays = -1;                  // the attributes enabled: of faces (0) or lines (1)
     const Buffers* boundFrom = nullptr;
     std::size_t boundBase = 0;
@@ -392,7 +483,9 @@ void WebGl::submit(const ArrayFrame& frame) {
         if (c.count == 0) continue;
         const bool lines = c.kind == ArrayCommand::Kind::Lines;
         const ArrayDrawState& s = frame.states[c.state];
-        const Program& wanted = programs_[lines][s.lighting ? 1 : 0];
+        const Program* found = program(lines, variantOf(s));
+        if (!found) continue; // said when it did not build
+        const Program& wanted = *found;
         if (arrays != static_cast<int>(lines)) {
             for (GLuint i = kCorner; i < kAttributeCount; ++i)
                 lines ? glEnableVertexAttribArray(i) : glDisableVertexAttribArray(i);
@@ -401,8 +494,8 @@ void WebGl::submit(const ArrayFrame& frame) {
             arrays = lines;
             boundFrom = nullptr;
         }
-        if (program != &wanted) {
-            program = &wanted;
+        if (inUse != &wanted) {
+            inUse = &wanted;
             appliedState = frame.states.size();
             glUseProgram(wanted.id);
         }

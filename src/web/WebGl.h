@@ -27,9 +27,8 @@ class WebGl final : public ArrayGl {
 
   private:
     struct Uniforms {
-        int projection, modelView, normalMatrix, viewport, lineSmooth, lineWidth, lightOn, lightPos,
-            lightAmb, lightDiff, lightSpecular, modelAmbient, matAmbient, matSpecular, matEmission,
-            shininess;
+        int projection, modelView, normalMatrix, viewport, lineSmooth, lineWidth, base, lightPos,
+            lightDiff, lightSpecular, shininess;
     };
     struct Stream {
         unsigned name = 0;
@@ -48,9 +47,12 @@ class WebGl final : public ArrayGl {
     struct Program {
         unsigned id = 0;
         Uniforms uniforms{};
+        bool tried = false; // built, or failed to
     };
-    // [lines][lit]: faces or lines, lit in the shader or drawn in the colours given.
-    Program programs_[2][2];
+    const Program* program(bool lines, unsigned variant);
+    // [lines][variant]: faces or lines, drawn in the colours given (variant 0) or lit in the
+    // shader for the lights that are on.
+    Program programs_[2][64];
     Buffers frameBuffers_, keptBuffers_;
     bool failed_ = false;
     bool keptUploaded_ = false;

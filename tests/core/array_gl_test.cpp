@@ -169,9 +169,12 @@ TEST(ArrayGl, WideAndSmoothLinesAreTrianglesOfCornersForTheShader) {
 
 TEST(ArrayGl, KeptGeometryIsRecordedOnceAndPlacedUnderTheModelViewOfTheMoment) {
     Gathered gl;
-    auto frame = [&gl](float shift, std::uint64_t key) {
+    auto frame = [&gl](float shift, int value) {
         gl.loadIdentity();
+        gl.color3f(1.0f, 1.0f, 1.0f); // each frame starts from the same state
         gl.translatef(shift, 0.0f, 0.0f);
+        KeptKey key;
+        key.add(value);
         const bool kept = gl.drawKept(KeptPart::Floor, key);
         if (!kept) {
             gl.beginKept(KeptPart::Floor, key);
@@ -203,6 +206,68 @@ TEST(ArrayGl, KeptGeometryIsRecordedOnceAndPlacedUnderTheModelViewOfTheMoment) {
 
     EXPECT_FALSE(frame(5.0f, 8)); // another key: recorded again
     EXPECT_NE(gl.keptGeneration(), generation);
+}
+
+// Robots: a part asked for a second time (in the frame or the next) is kept, lines and all, in
+// its own coordinates; one whose key changes every frame is drawn as given; what a frame does
+// not draw is let go.
+TEST(ArrayGl, APartAskedForTwiceIsKeptAndOneNotDrawnIsLetGo) {
+    Gathered gl;
+    // Frame by frame: `robots` robots in a row, in the pose `pose`; true where each was kept.
+    auto frame = [&gl](int robots, int pose) {
+        std::vector<bool> kept;
+        gl.loadIdentity();
+        gl.color3f(1.0f, 1.0f, 1.0f);
+        for (int i = 0; i < robots; ++i) {
+            gl.pushMatrix();
+            gl.translatef(static_cast<float>(10 * i), 0.0f, -5.0f);
+            KeptKey key;
+            key.add(pose);
+            kept.push_back(gl.drawKept(KeptPart::Robot, key));
+            if (!kept.back()) {
+                gl.beginKept(KeptPart::Robot, key);
+                gl.color3f(0.0f, 0.0f, 1.0f);
+                gl.begin(GL_TRIANGLES);
+                for (int k = 0; k < 3; ++k)
+                    gl.vertex3f(static_cast<float>(k), static_cast<float>(pose), 0.0f);
+                gl.end();
+                gl.lineWidth(2.0f);
+                gl.begin(GL_LINES);
+                gl.vertex3f(0.0f, 0.0f, 0.0f);
+                gl.vertex3f(0.0f, 1.0f, 0.0f);
+                gl.end();
+                gl.lineWidth(1.0f);
+                gl.endKept();
+            }
+            gl.popMatrix();
+        }
+        gl.flush();
+        return kept;
+    };
+    using Kept = std::vector<bool>;
+    // A grid in one pose. The first robot starts from the frame's state, the others from a
+    // robot's: the second asks for that start, the third is kept.
+    EXPECT_EQ(frame(3, 1), (Kept{false, false, false}));
+    EXPECT_EQ(gl.kept().vertices.size(), 3u);
+    ASSERT_EQ(gl.kept().lineVertices.size(), 3u);
+    EXPECT_FLOAT_EQ(gl.kept().lineVertices[0].to[1], 1.0f); // its own coordinates
+    EXPECT_EQ(gl.last.geometry.vertices.size(), 2u * 3u);    // the first two robots' own
+    std::size_t placed = 0;
+    for (const ArrayCommand& c : gl.last.commands)
+        placed += c.kept;
+    EXPECT_EQ(placed, 2u); // the third's faces and lines
+    // The first robot asks again and is kept; then the whole grid draws from what was kept.
+    EXPECT_EQ(frame(3, 1), (Kept{false, true, true}));
+    const unsigned generation = gl.keptGeneration();
+    EXPECT_EQ(frame(3, 1), (Kept{true, true, true}));
+    EXPECT_TRUE(gl.last.geometry.vertices.empty());
+    EXPECT_EQ(gl.keptGeneration(), generation);
+
+    // One robot moving: a new pose every frame is never kept, and the old poses are let go.
+    for (int pose = 2; pose < 6; ++pose)
+        EXPECT_EQ(frame(1, pose), (Kept{false}));
+    EXPECT_TRUE(gl.kept().vertices.empty());
+    EXPECT_EQ(gl.last.geometry.vertices.size(), 3u);
 }
 
 TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
@@ -268,7 +333,7 @@ TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     gl.materialfv(GL_FRONT_AND_BACK, GL_AMBIENT, blue);
     triangle(); // another material: the same draw
-    gl.beginKept(KeptPart::Floor, 1);
+    gl.beginKept(KeptPart::Floor, KeptKey().add(1));
     triangle();
     gl.endKept();
     gl.viewport(0, 0, 100, 100);
