@@ -343,6 +343,7 @@ void ArrayGl::restoreAfter(const KeptEntry& entry) {
 // viewport and lights, and the model-view in force now.
 void ArrayGl::placeKept(const KeptEntry& entry) {
     const float* n = normalMatrix(); // row-major; the state holds it column-major
+    const bool cull = entry.closed && wholeBeforeNearPlane(entry);
     for (const ArrayCommand& c : entry.frame.commands) {
         if (c.kind == ArrayCommand::Kind::Clear || c.count == 0) continue;
         ArrayDrawState s = entry.frame.states[c.state];
@@ -358,6 +359,7 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
         ArrayCommand placed = c;
         placed.state = frame_.states.size() - 1;
         placed.kept = true;
+        placed.cull = cull && c.kind == ArrayCommand::Kind::Faces;
         if (c.kind == ArrayCommand::Kind::Lines) {
             placed.base += entry.lineAt;
         } else {
@@ -366,6 +368,25 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
         }
         frame_.commands.push_back(placed);
     }
+}
+
+// Whether a kept part, placed under the model-view in force, lies wholly before the near plane
+// (so the eye is outside it and no cut shows its inside) with its faces' turn kept: no mirror.
+bool ArrayGl::wholeBeforeNearPlane(const KeptEntry& entry) const {
+    const Mat4f& m = modelView_.back();
+    const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                      m[8] * (m[1] * m[6] - m[5] * m[2]);
+    if (!(det > 0.0f) || entry.low[0] > entry.high[0]) return false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[4] = {(corner & 1) ? entry.high[0] : entry.low[0],
+                            (corner & 2) ? entry.high[1] : entry.low[1],
+                            (corner & 4) ? entry.high[2] : entry.low[2], 1.0f};
+        float eye[4], clip[4];
+        transform(m, p, eye);
+        transform(state_.projection, eye, clip);
+        if (!(clip[2] + clip[3] > 0.0f)) return false;
+    }
+    return true;
 }
 
 void ArrayGl::beginKept(KeptPart part, const KeptKey& key) {
@@ -405,6 +426,27 @@ void ArrayGl::endKept() {
     modelView_.back() = recording_.modelView;
     normalMatrixValid_ = false;
     entry.after = state_;
+    entry.closed = entry.part == KeptPart::Robot;
+    const ArrayGeometry& own = entry.frame.geometry;
+    entry.low = {1e30f, 1e30f, 1e30f};
+    entry.high = {-1e30f, -1e30f, -1e30f};
+    auto grow = [&entry](const float* p) {
+        for (int k = 0; k < 3; ++k) {
+            entry.low[k] = std::min(entry.low[k], p[k]);
+            entry.high[k] = std::max(entry.high[k], p[k]);
+        }
+    };
+    for (const ArrayVertex& v : own.vertices) {
+        grow(v.eye);
+        entry.closed = entry.closed && v.color[3] == 255;
+    }
+    for (const ArrayLineVertex& v : own.lineVertices) {
+        grow(v.from);
+        grow(v.to);
+    }
+    for (const ArrayCommand& c : entry.frame.commands)
+        if (c.kind == ArrayCommand::Kind::Faces && !entry.frame.states[c.state].depthTest)
+            entry.closed = false;
     entry.color = color_;
     entry.materialDiffuse = materialDiffuse_;
     std::copy(normal_, normal_ + 3, entry.normal);
@@ -581,6 +623,26 @@ void ArrayGl::emit(const Corner& c) {
 }
 
 // The primitive's corners, each once, and its triangles as indices.
+namespace {
+
+// Whether a triangle's corners run clockwise seen from where its normals point.
+bool turnsAway(const float* a, const float* b, const float* c, const float* normals) {
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                        u[0] * v[1] - u[1] * v[0]};
+    return dot3(n, normals) < 0.0f;
+}
+
+} // namespace
+
+bool ArrayGl::facesAway(const Corner& a, const Corner& b, const Corner& c) {
+    float normals[3];
+    for (int k = 0; k < 3; ++k)
+        normals[k] = a.normal[k] + b.normal[k] + c.normal[k];
+    return turnsAway(a.eye, b.eye, c.eye, normals);
+}
+
 void ArrayGl::emitFaces(int n) {
     if (n < 3 || static_cast<std::size_t>(n) > kMaxCommandVertices) return;
     ArrayCommand& cmd = command(ArrayCommand::Kind::Faces, GL_TRIANGLES, n);
@@ -590,6 +652,9 @@ void ArrayGl::emitFaces(int n) {
         emit(corners_[i]);
     const std::size_t before = g.indices.size();
     auto triangle = [&](int a, int b, int c) {
+        // Kept faces turn their front (counter-clockwise) the way their normals point, so a
+        // closed solid's faces that look away can be left out.
+        if (recording_.on && facesAway(corners_[a], corners_[b], corners_[c])) std::swap(b, c);
         g.indices.push_back(static_cast<std::uint16_t>(at + a));
         g.indices.push_back(static_cast<std::uint16_t>(at + b));
         g.indices.push_back(static_cast<std::uint16_t>(at + c));

@@ -92,6 +92,7 @@ struct ArrayCommand {
     // Faces and Lines
     std::size_t state = 0; // index into the frame's states
     bool kept = false;     // drawn from the kept geometry's arrays, not the frame's
+    bool cull = false;     // of faces: those facing away may be left out (a closed solid's)
     std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
     std::size_t first = 0; // the first index (of faces)
     std::size_t count = 0; // indices (of faces), or line corners from the base
@@ -208,11 +209,13 @@ class ArrayGl : public GlApi {
     bool normalsWanted() const { return !lightingOnCpu_ || recording_.on; }
     void emit(const Corner& c);
     void emitFaces(int n);
+    static bool facesAway(const Corner& a, const Corner& b, const Corner& c);
     void emitLine(int a, int b);
     bool cutAtNearPlane(Corner& a, Corner& b, bool area) const;
     bool toWindow(const float* clip, float* win) const; // false behind the eye
     struct KeptEntry;
     void placeKept(const KeptEntry& entry);
+    bool wholeBeforeNearPlane(const KeptEntry& entry) const;
     void restoreAfter(const KeptEntry& entry);
     void layOutKept();
     void forgetUnused();
@@ -253,6 +256,10 @@ class ArrayGl : public GlApi {
         float normal[3] = {};
         std::size_t vertexAt = 0, lineAt = 0, indexAt = 0; // where it starts in keptArrays_
         bool used = false;                                   // drawn since the last flush
+        // A robot's faces close round solids; where they are opaque, those facing away are
+        // hidden behind the others while the robot is wholly before the near plane.
+        bool closed = false;
+        std::array<float, 3> low{}, high{}; // its box, in its own coordinates
     };
     std::vector<KeptEntry> kept_;
     ArrayGeometry keptArrays_;

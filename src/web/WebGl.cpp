@@ -467,6 +467,8 @@ void WebGl::submit(const ArrayFrame& frame) {
     }
 
     const Program* inUse = nullptr;
+    bool culling = false; // GL's start value
+    glDisable(GL_CULL_FACE);
     int arrays = -1;                  // the attributes enabled: of faces (0) or lines (1)
     const Buffers* boundFrom = nullptr;
     std::size_t boundBase = 0;
@@ -509,6 +511,10 @@ void WebGl::submit(const ArrayFrame& frame) {
         }
         if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
+        if (!lines && c.cull != culling) {
+            culling = c.cull;
+            culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        }
         if (lines)
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(c.count));
         else

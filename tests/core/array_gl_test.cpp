@@ -270,6 +270,46 @@ TEST(ArrayGl, APartAskedForTwiceIsKeptAndOneNotDrawnIsLetGo) {
     EXPECT_EQ(gl.last.geometry.vertices.size(), 3u);
 }
 
+// A kept robot's faces turn their front the way their normals point, and may be culled while
+// the robot stands wholly before the near plane, opaque and unmirrored.
+TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) {
+    Gathered gl;
+    gl.matrixMode(GL_PROJECTION);
+    gl.perspective(60.0, 1.0, 1.0, 100.0);
+    gl.matrixMode(GL_MODELVIEW);
+    gl.enable(GL_DEPTH_TEST);
+    // A triangle given clockwise (seen from +z) with its normal towards +z.
+    auto robot = [&gl](float z, float mirror) {
+        gl.loadIdentity();
+        gl.translatef(0.0f, 0.0f, z);
+        gl.scalef(mirror, 1.0f, 1.0f);
+        const KeptKey key = KeptKey().add(mirror);
+        for (int i = 0; i < 2; ++i) { // asked twice: kept at the second
+            if (gl.drawKept(KeptPart::Robot, key)) continue;
+            gl.beginKept(KeptPart::Robot, key);
+            gl.color3f(1.0f, 1.0f, 1.0f);
+            gl.normal3f(0.0f, 0.0f, 1.0f);
+            gl.begin(GL_TRIANGLES);
+            gl.vertex3f(0.0f, 0.0f, 0.0f);
+            gl.vertex3f(0.0f, 1.0f, 0.0f);
+            gl.vertex3f(1.0f, 0.0f, 0.0f);
+            gl.end();
+            gl.endKept();
+        }
+        gl.flush();
+        const ArrayCommand& placed = gl.last.commands.back();
+        EXPECT_TRUE(placed.kept);
+        return placed.cull;
+    };
+    EXPECT_TRUE(robot(-5.0f, 1.0f));
+    const auto& i = gl.kept().indices;
+    ASSERT_EQ(i.size(), 3u);
+    EXPECT_EQ(i[1], 2u); // turned round: counter-clockwise seen from +z
+    EXPECT_EQ(i[2], 1u);
+    EXPECT_FALSE(robot(-0.5f, 1.0f));  // not before the near plane
+    EXPECT_FALSE(robot(-5.0f, -1.0f)); // mirrored
+}
+
 TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
     Gathered gl;
     auto triangle = [&gl] {
