@@ -17,7 +17,6 @@
 #include <QOpenGLContext>
 #include <QProgressDialog>
 
-
 namespace kelvane {
 namespace {
 

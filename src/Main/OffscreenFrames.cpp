@@ -5,7 +5,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-
 namespace kelvane {
 namespace {
 

@@ -471,11 +471,9 @@ void ArrayGl::layOutKept() {
         g.lineVertices.insert(g.lineVertices.end(), own.lineVertices.begin(),
                               own.lineVertices.end());
         g.indices.insert(g.indices.end(), own.indices.begin(), own.indices.end());
-        // Kept geometry always carries its normals; pad if a part had none to give.
+        // Recorded geometry carries a normal for every vertex and line corner.
         g.normals.insert(g.normals.end(), own.normals.begin(), own.normals.end());
-        g.normals.resize(g.vertices.size(), ArrayNormal{0, 0, 1});
         g.lineNormals.insert(g.lineNormals.end(), own.lineNormals.begin(), own.lineNormals.end());
-        g.lineNormals.resize(g.lineVertices.size(), ArrayLineNormals{{0, 0, 1}, {0, 0, 1}});
     }
     ++keptGeneration_;
 }
@@ -622,27 +620,19 @@ void ArrayGl::emit(const Corner& c) {
     }
 }
 
-// The primitive's corners, each once, and its triangles as indices.
-namespace {
-
-// Whether a triangle's corners run clockwise seen from where its normals point.
-bool turnsAway(const float* a, const float* b, const float* c, const float* normals) {
-    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                        u[0] * v[1] - u[1] * v[0]};
-    return dot3(n, normals) < 0.0f;
-}
-
-} // namespace
-
+// Whether a triangle's corners run clockwise seen from where their normals point.
 bool ArrayGl::facesAway(const Corner& a, const Corner& b, const Corner& c) {
+    const float u[3] = {b.eye[0] - a.eye[0], b.eye[1] - a.eye[1], b.eye[2] - a.eye[2]};
+    const float v[3] = {c.eye[0] - a.eye[0], c.eye[1] - a.eye[1], c.eye[2] - a.eye[2]};
+    const float turn[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                           u[0] * v[1] - u[1] * v[0]};
     float normals[3];
     for (int k = 0; k < 3; ++k)
         normals[k] = a.normal[k] + b.normal[k] + c.normal[k];
-    return turnsAway(a.eye, b.eye, c.eye, normals);
+    return dot3(turn, normals) < 0.0f;
 }
 
+// The primitive's corners, each once, and its triangles as indices.
 void ArrayGl::emitFaces(int n) {
     if (n < 3 || static_cast<std::size_t>(n) > kMaxCommandVertices) return;
     ArrayCommand& cmd = command(ArrayCommand::Kind::Faces, GL_TRIANGLES, n);

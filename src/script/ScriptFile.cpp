@@ -68,22 +68,22 @@ Result<Script> readScript(int fd, const std::string& name) {
     return parseScriptText(text->text, name);
 }
 
-Result<Script> loadScript(const std::string& path) {
-    const auto text = readFile(path, kMaxBytes, "script");
-    if (!text) return fail(text.error());
-    return parseScriptText(text->text, path);
-}
-
-Result<Script> readScriptFile(const std::string& path) {
-    return loadScript(path);
-}
-
 Result<ScriptOfFile> readScriptOfFile(const std::string& path) {
     auto text = readFile(path, kMaxBytes, "script");
     if (!text) return fail(text.error());
     auto parsed = parseScriptText(text->text, path);
     if (!parsed) return fail(parsed.error());
     return ScriptOfFile{std::move(parsed).value(), text->regularFile};
+}
+
+Result<Script> loadScript(const std::string& path) {
+    auto loaded = readScriptOfFile(path);
+    if (!loaded) return fail(loaded.error());
+    return std::move(loaded->script);
+}
+
+Result<Script> readScriptFile(const std::string& path) {
+    return loadScript(path);
 }
 
 } // namespace kelvane::script

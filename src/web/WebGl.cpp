@@ -42,8 +42,7 @@ vec3 shine(vec3 l, vec3 normal, vec3 diffuse, vec3 color, int i) {
 #ifdef SPECULAR
     if (d > 0.0) {
         float s = max(dot(normal, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);
-        c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) *
-             (i == 0 ? uLightSpecular[0] : uLightSpecular[1]);
+        c += (uShininess > 0.0 ? pow(s, uShininess) : 1.0) * uLightSpecular[i];
     }
 #endif
     return c;
