@@ -343,7 +343,9 @@ void ArrayGl::restoreAfter(const KeptEntry& entry) {
 // viewport and lights, and the model-view in force now.
 void ArrayGl::placeKept(const KeptEntry& entry) {
     const float* n = normalMatrix(); // row-major; the state holds it column-major
-    const bool cull = entry.closed && wholeBeforeNearPlane(entry);
+    const Placement where = placement(entry);
+    if (where.outside) return; // nothing of it can show
+    const bool cull = entry.closed && where.beforeNear && where.unmirrored;
     for (const ArrayCommand& c : entry.frame.commands) {
         if (c.kind == ArrayCommand::Kind::Clear || c.count == 0) continue;
         ArrayDrawState s = entry.frame.states[c.state];
@@ -360,6 +362,7 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
         placed.state = frame_.states.size() - 1;
         placed.kept = true;
         placed.cull = cull && c.kind == ArrayCommand::Kind::Faces;
+        placed.cut = !where.beforeNear && c.kind == ArrayCommand::Kind::Lines;
         if (c.kind == ArrayCommand::Kind::Lines) {
             placed.base += entry.lineAt;
         } else {
@@ -370,13 +373,23 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
     }
 }
 
-// Whether a kept part, placed under the model-view in force, lies wholly before the near plane
-// (so the eye is outside it and no cut shows its inside) with its faces' turn kept: no mirror.
-bool ArrayGl::wholeBeforeNearPlane(const KeptEntry& entry) const {
+// Where a kept part falls, placed under the model-view in force: wholly outside the view
+// (every corner of its box beyond one side of it, widened by a few pixels for what lines and
+// smooth edges reach past their geometry), and whether it lies wholly before the near plane (so
+// the eye is outside it and no cut shows its inside) with its faces' turn kept: no mirror.
+ArrayGl::Placement ArrayGl::placement(const KeptEntry& entry) const {
+    Placement where;
+    if (entry.low[0] > entry.high[0]) return {true, false, false}; // nothing recorded
     const Mat4f& m = modelView_.back();
     const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
                       m[8] * (m[1] * m[6] - m[5] * m[2]);
-    if (!(det > 0.0f) || entry.low[0] > entry.high[0]) return false;
+    constexpr float kReach = 4.0f; // pixels past the view that can still be drawn into
+    const auto& viewport = state_.viewport;
+    const bool sized = viewport[2] > 0 && viewport[3] > 0;
+    const float wideX = sized ? 1.0f + 2.0f * kReach / static_cast<float>(viewport[2]) : 0.0f;
+    const float wideY = sized ? 1.0f + 2.0f * kReach / static_cast<float>(viewport[3]) : 0.0f;
+    unsigned beyond = 0x1F; // the sides every corner lies beyond: -x, +x, -y, +y, near
+    bool beforeNear = true;
     for (int corner = 0; corner < 8; ++corner) {
         const float p[4] = {(corner & 1) ? entry.high[0] : entry.low[0],
                             (corner & 2) ? entry.high[1] : entry.low[1],
@@ -384,9 +397,19 @@ bool ArrayGl::wholeBeforeNearPlane(const KeptEntry& entry) const {
         float eye[4], clip[4];
         transform(m, p, eye);
         transform(state_.projection, eye, clip);
-        if (!(clip[2] + clip[3] > 0.0f)) return false;
+        const float nearSide = clip[2] + clip[3];
+        beforeNear = beforeNear && nearSide > 0.0f;
+        unsigned sides = nearSide < 0.0f ? 0x10u : 0u;
+        if (sized) {
+            sides |= (clip[0] < -wideX * clip[3] ? 0x1u : 0u) | (clip[0] > wideX * clip[3] ? 0x2u : 0u) |
+                     (clip[1] < -wideY * clip[3] ? 0x4u : 0u) | (clip[1] > wideY * clip[3] ? 0x8u : 0u);
+        }
+        beyond &= sides;
     }
-    return true;
+    where.outside = beyond != 0;
+    where.beforeNear = beforeNear;
+    where.unmirrored = det > 0.0f;
+    return where;
 }
 
 void ArrayGl::beginKept(KeptPart part, const KeptKey& key) {
@@ -423,6 +446,7 @@ void ArrayGl::endKept() {
     std::swap(frame_, recording_.frame);
     entry.frame = std::move(recording_.frame);
     recording_.frame = ArrayFrame{};
+    splitByLook(entry.frame);
     modelView_.back() = recording_.modelView;
     normalMatrixValid_ = false;
     entry.after = state_;
@@ -456,6 +480,65 @@ void ArrayGl::endKept() {
     kept_.push_back(std::move(entry));
     layOutKept();
     placeKept(kept_.back());
+}
+
+// A kept part's lines split into draws of one normal and one colour each, where a run of them
+// is long enough to be worth a draw of its own: a solid's frame lines take the last normal
+// given and one colour, so lighting them is the same at every corner but for what a lamp gives.
+void ArrayGl::splitByLook(ArrayFrame& part) {
+    constexpr std::size_t kShortest = 8; // lines in a run of one look drawn on its own
+    const ArrayGeometry& g = part.geometry;
+    if (g.lineNormals.size() != g.lineVertices.size()) return;
+    std::vector<ArrayCommand> split;
+    split.reserve(part.commands.size());
+    for (const ArrayCommand& c : part.commands) {
+        if (c.kind != ArrayCommand::Kind::Lines) {
+            split.push_back(c);
+            continue;
+        }
+        const std::size_t lines = c.count / 3;
+        // Whether line i (from the command's base) is of one look, and whether two are alike.
+        auto plain = [&](std::size_t i) {
+            const ArrayLineVertex& v = g.lineVertices[c.base + 3 * i];
+            const ArrayLineNormals& n = g.lineNormals[c.base + 3 * i];
+            return n.from == n.to && std::equal(v.fromColor, v.fromColor + 4, v.toColor);
+        };
+        auto alike = [&](std::size_t i, std::size_t k) {
+            return g.lineNormals[c.base + 3 * i].from == g.lineNormals[c.base + 3 * k].from &&
+                   std::equal(g.lineVertices[c.base + 3 * i].fromColor,
+                              g.lineVertices[c.base + 3 * i].fromColor + 4,
+                              g.lineVertices[c.base + 3 * k].fromColor);
+        };
+        std::size_t mixedFrom = 0; // the first line not yet in a draw
+        auto add = [&](std::size_t from, std::size_t to, bool oneLook) {
+            if (from == to) return;
+            ArrayCommand d = c;
+            d.base = c.base + 3 * from;
+            d.count = 3 * (to - from);
+            if (oneLook) {
+                const std::size_t at = c.base + 3 * from;
+                d.oneLook = true;
+                d.lookNormal = g.lineNormals[at].from;
+                std::copy(g.lineVertices[at].fromColor, g.lineVertices[at].fromColor + 4,
+                          d.lookColor.begin());
+            }
+            split.push_back(d);
+        };
+        for (std::size_t i = 0; i < lines;) {
+            std::size_t end = i + 1;
+            if (plain(i))
+                while (end < lines && plain(end) && alike(i, end))
+                    ++end;
+            if (plain(i) && end - i >= kShortest) {
+                add(mixedFrom, i, false);
+                add(i, end, true);
+                mixedFrom = end;
+            }
+            i = end;
+        }
+        add(mixedFrom, lines, false);
+    }
+    part.commands = std::move(split);
 }
 
 // Every kept part's arrays, one after another.

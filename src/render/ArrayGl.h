@@ -93,9 +93,16 @@ struct ArrayCommand {
     std::size_t state = 0; // index into the frame's states
     bool kept = false;     // drawn from the kept geometry's arrays, not the frame's
     bool cull = false;     // of faces: those facing away may be left out (a closed solid's)
+    bool cut = false;      // of lines: some may cross the near plane, to be cut there (kept
+                           // lines; the frame's own come cut already)
     std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
     std::size_t first = 0; // the first index (of faces)
     std::size_t count = 0; // indices (of faces), or line corners from the base
+    // Of kept lines: every corner has this one normal (in the part's own coordinates) and
+    // colour, so that lighting them needs only what varies with the place.
+    bool oneLook = false;
+    ArrayNormal lookNormal{};
+    std::array<std::uint8_t, 4> lookColor{};
 };
 
 // Faces as indexed triangles (or line pairs), each corner given once. Lines are triangles of
@@ -210,12 +217,18 @@ class ArrayGl : public GlApi {
     void emit(const Corner& c);
     void emitFaces(int n);
     static bool facesAway(const Corner& a, const Corner& b, const Corner& c);
+    static void splitByLook(ArrayFrame& part);
     void emitLine(int a, int b);
     bool cutAtNearPlane(Corner& a, Corner& b, bool area) const;
     bool toWindow(const float* clip, float* win) const; // false behind the eye
     struct KeptEntry;
     void placeKept(const KeptEntry& entry);
-    bool wholeBeforeNearPlane(const KeptEntry& entry) const;
+    struct Placement {
+        bool outside = false;    // nothing of it can show in the view
+        bool beforeNear = false; // wholly before the near plane
+        bool unmirrored = false; // its faces keep their turn
+    };
+    Placement placement(const KeptEntry& entry) const;
     void restoreAfter(const KeptEntry& entry);
     void layOutKept();
     void forgetUnused();

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cmath>
@@ -61,18 +62,37 @@ vec3 shine(vec3 l, vec3 normal, vec3 diffuse, vec3 color, int i) {
 #define LAMP1_ON false
 #endif
 
-vec4 lit(vec3 eye, vec3 normal, vec4 color) {
-    vec3 c = uBase;
+// The lights at a vertex added to `c`: all of them, or only the lamps where the rest was
+// summed beforehand.
+vec4 lightsAt(vec3 c, vec3 eye, vec3 normal, vec4 color, bool lampsOnly) {
 #ifdef LIGHT0
-    c += shine(TOWARDS(0, LAMP0_ON, eye), normal, uLightDiff[0], color.rgb, 0);
+    if (LAMP0_ON || !lampsOnly)
+        c += shine(TOWARDS(0, LAMP0_ON, eye), normal, uLightDiff[0], color.rgb, 0);
 #endif
 #ifdef LIGHT1
-    c += shine(TOWARDS(1, LAMP1_ON, eye), normal, uLightDiff[1], color.rgb, 1);
+    if (LAMP1_ON || !lampsOnly)
+        c += shine(TOWARDS(1, LAMP1_ON, eye), normal, uLightDiff[1], color.rgb, 1);
 #endif
     return vec4(clamp(c, 0.0, 1.0), clamp(color.a, 0.0, 1.0));
 }
+
+vec4 lit(vec3 eye, vec3 normal, vec4 color) { return lightsAt(uBase, eye, normal, color, false); }
 #else
 vec4 lit(vec3 eye, vec3 normal, vec4 color) { return clamp(color, 0.0, 1.0); }
+#endif
+
+#ifdef ONE_LOOK
+// Lines of one normal and one colour: all that does not vary with the place, the lights from a
+// direction too, is summed beforehand.
+uniform vec3 uLookBase;
+uniform vec3 uLookNormal; // in eye coordinates
+uniform vec4 uLookColor;
+
+#ifdef LIGHTING
+vec4 litLook(vec3 eye) { return lightsAt(uLookBase, eye, uLookNormal, uLookColor, true); }
+#else
+vec4 litLook(vec3 eye) { return clamp(uLookColor, 0.0, 1.0); }
+#endif
 #endif
 )";
 
@@ -153,8 +173,10 @@ void main() {
     vec4 clip1 = uProjection * vec4(eye1, 1.0);
     vec3 normal0 = aNormal, normal1 = aNormalTo;
     vec4 color0 = aColor, color1 = aColorTo;
-    // The part in front of the near plane (the frame's own lines come cut already).
+    // The part in front of the near plane, where some may cross it (the frame's own lines come
+    // cut already, and a kept part wholly before it needs no cut).
     float d0 = clip0.z + clip0.w, d1 = clip1.z + clip1.w;
+#ifdef NEAR_CUT
     if (d0 < 0.0 || d1 < 0.0) {
         float k = d0 / (d0 - d1);
         vec3 eye = mix(eye0, eye1, k);
@@ -168,6 +190,7 @@ void main() {
             clip1 = uProjection * vec4(eye1, 1.0);
         }
     }
+#endif
     vec3 ndc0 = clip0.xyz / clip0.w;
     vec3 ndc1 = clip1.xyz / clip1.w;
     vec2 toPixels = uViewport * 0.5;
@@ -196,8 +219,13 @@ void main() {
     float t = (at.y + soft) / (len + 2.0 * soft); // 0 and 1 at the rectangle's ends
     gl_Position = vec4((p0 + u * at.y + n * at.x) / toPixels, mix(ndc0.z, ndc1.z, t), 1.0);
     vLine = vec4(at, len, halfWidth);
+#ifdef ONE_LOOK
+    vec4 c0 = litLook(eye0);
+    vec4 c1 = litLook(eye1);
+#else
     vec4 c0 = lit(eye0, uNormalMatrix * normal0, color0);
     vec4 c1 = lit(eye1, uNormalMatrix * normal1, color1);
+#endif
     vColor = mix(c0 / clip0.w, c1 / clip1.w, t);
     vInvW = mix(1.0 / clip0.w, 1.0 / clip1.w, t);
 }
@@ -310,7 +338,8 @@ void WebGl::contextRestored() {
 
 namespace {
 
-// Which lit program a draw takes (see kLighting); 0 for a draw without lighting.
+// Which program a draw takes: lit (see kLighting) or not, and for lines, whether they are cut
+// at the near plane.
 enum Variant : unsigned {
     kLit = 1,
     kLight0 = 2,
@@ -318,6 +347,8 @@ enum Variant : unsigned {
     kLight1 = 8,
     kLamp1 = 16,
     kSpecular = 32,
+    kNearCut = 64,  // of lines: cut at the near plane
+    kOneLook = 128, // of lines: of one normal and one colour
 };
 
 unsigned variantOf(const ArrayDrawState& s) {
@@ -339,7 +370,8 @@ std::string defines(unsigned variant) {
     std::string d;
     const std::pair<unsigned, const char*> names[] = {{kLit, "LIGHTING"}, {kLight0, "LIGHT0"},
                                                       {kLamp0, "LAMP0"},  {kLight1, "LIGHT1"},
-                                                      {kLamp1, "LAMP1"},  {kSpecular, "SPECULAR"}};
+                                                      {kLamp1, "LAMP1"},  {kSpecular, "SPECULAR"},
+                                                      {kNearCut, "NEAR_CUT"}, {kOneLook, "ONE_LOOK"}};
     for (const auto& [bit, name] : names)
         if (variant & bit) d += std::string("#define ") + name + "\n";
     return d;
@@ -366,7 +398,8 @@ const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
         auto at = [&p](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
         p.uniforms = {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
                       at("uLineSmooth"), at("uLineWidth"), at("uBase"),       at("uLightPos"),
-                      at("uLightDiff"),  at("uLightSpecular"), at("uShininess")};
+                      at("uLightDiff"),  at("uLightSpecular"), at("uShininess"),
+                      at("uLookBase"),   at("uLookNormal"),    at("uLookColor")};
     }
     return p.id ? &p : nullptr;
 }
@@ -402,8 +435,21 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
     if (u.lineSmooth >= 0) glUniform1i(u.lineSmooth, s.lineSmooth);
     if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
     if (!s.lighting) return; // the program has no lights
-    // What does not vary from vertex to vertex is summed here, in GL's order.
-    float base[3], pos[8] = {}, diff[6] = {}, specular[6] = {};
+    const LightSums l = lightSums(s);
+    glUniform3fv(u.base, 1, l.base);
+    glUniform4fv(u.lightPos, 2, l.pos);
+    glUniform3fv(u.lightDiff, 2, l.diff);
+    if (u.lightSpecular >= 0) glUniform3fv(u.lightSpecular, 2, l.specular);
+    if (u.shininess >= 0) glUniform1f(u.shininess, s.shininess);
+}
+
+// What the lights give that does not vary from vertex to vertex, summed here in GL's order.
+WebGl::LightSums WebGl::lightSums(const ArrayDrawState& s) {
+    LightSums sums;
+    float* base = sums.base;
+    float* pos = sums.pos;
+    float* diff = sums.diff;
+    float* specular = sums.specular;
     for (int k = 0; k < 3; ++k)
         base[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
     for (int i = 0; i < 2; ++i) {
@@ -425,11 +471,44 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
                 pos[i * 4 + k] = length > 0.0f ? l.position[k] / length : 0.0f;
         }
     }
-    glUniform3fv(u.base, 1, base);
-    glUniform4fv(u.lightPos, 2, pos);
-    glUniform3fv(u.lightDiff, 2, diff);
-    if (u.lightSpecular >= 0) glUniform3fv(u.lightSpecular, 2, specular);
-    if (u.shininess >= 0) glUniform1f(u.shininess, s.shininess);
+    return sums;
+}
+
+// The lighting of lines of one look under this draw's state: the sums, with the lights from a
+// direction; only a lamp's share is left to the shader.
+void WebGl::applyLook(const ArrayDrawState& s, const ArrayCommand& c, const Uniforms& u) {
+    float color[4];
+    for (int k = 0; k < 4; ++k)
+        color[k] = c.lookColor[k] / 255.0f;
+    glUniform4fv(u.lookColor, 1, color);
+    if (!s.lighting) return;
+    float normal[3];
+    for (int r = 0; r < 3; ++r)
+        normal[r] = s.normalMatrix[r] * c.lookNormal[0] + s.normalMatrix[3 + r] * c.lookNormal[1] +
+                    s.normalMatrix[6 + r] * c.lookNormal[2];
+    const LightSums sums = lightSums(s);
+    float base[3] = {sums.base[0], sums.base[1], sums.base[2]};
+    for (int i = 0; i < 2; ++i) {
+        const ArrayLight& l = s.lights[i];
+        if (!l.enabled || l.position[3] != 0.0f) continue;
+        const float* to = sums.pos + 4 * i;
+        const float d = std::max(normal[0] * to[0] + normal[1] * to[1] + normal[2] * to[2], 0.0f);
+        for (int k = 0; k < 3; ++k)
+            base[k] += d * sums.diff[3 * i + k] * color[k];
+        if (d > 0.0f && u.lightSpecular >= 0) {
+            float half[3] = {to[0], to[1], to[2] + 1.0f};
+            const float length = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+            float h = 0.0f;
+            if (length > 0.0f)
+                h = std::max((normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]) / length,
+                             0.0f);
+            const float shine = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
+            for (int k = 0; k < 3; ++k)
+                base[k] += shine * sums.specular[3 * i + k];
+        }
+    }
+    glUniform3fv(u.lookBase, 1, base);
+    glUniform3fv(u.lookNormal, 1, normal);
 }
 
 void WebGl::upload(Buffers& b, const ArrayGeometry& g) {
@@ -484,7 +563,9 @@ void WebGl::submit(const ArrayFrame& frame) {
         if (c.count == 0) continue;
         const bool lines = c.kind == ArrayCommand::Kind::Lines;
         const ArrayDrawState& s = frame.states[c.state];
-        const Program* found = program(lines, variantOf(s));
+        unsigned variant = variantOf(s);
+        if (lines) variant |= (c.cut ? kNearCut : 0u) | (c.oneLook ? kOneLook : 0u);
+        const Program* found = program(lines, variant);
         if (!found) continue; // said when it did not build
         const Program& wanted = *found;
         if (arrays != static_cast<int>(lines)) {
@@ -510,6 +591,7 @@ void WebGl::submit(const ArrayFrame& frame) {
         }
         if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
+        if (lines && c.oneLook) applyLook(s, c, wanted.uniforms);
         if (!lines && c.cull != culling) {
             culling = c.cull;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);

@@ -28,7 +28,7 @@ class WebGl final : public ArrayGl {
   private:
     struct Uniforms {
         int projection, modelView, normalMatrix, viewport, lineSmooth, lineWidth, base, lightPos,
-            lightDiff, lightSpecular, shininess;
+            lightDiff, lightSpecular, shininess, lookBase, lookNormal, lookColor;
     };
     struct Stream {
         unsigned name = 0;
@@ -38,6 +38,14 @@ class WebGl final : public ArrayGl {
     struct Buffers {
         Stream vertices, lines, normals, lineNormals, indices;
     };
+    struct LightSums {
+        float base[3] = {};     // emission, and the ambient of the model and of the lights on
+        float pos[8] = {};      // a lamp's place, or a light's direction normalised
+        float diff[6] = {};     // the lights' diffuse
+        float specular[6] = {}; // the lights' specular times the material's
+    };
+    static LightSums lightSums(const ArrayDrawState& s);
+    void applyLook(const ArrayDrawState& s, const ArrayCommand& c, const Uniforms& u);
     bool prepare(); // builds the programs and the buffers on first use
     void apply(const ArrayDrawState& s, const Uniforms& u);
     void bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base);
@@ -51,8 +59,8 @@ class WebGl final : public ArrayGl {
     };
     const Program* program(bool lines, unsigned variant);
     // [lines][variant]: faces or lines, drawn in the colours given (variant 0) or lit in the
-    // shader for the lights that are on.
-    Program programs_[2][64];
+    // shader for the lights that are on; lines cut at the near plane or not, of one look or not.
+    Program programs_[2][256];
     Buffers frameBuffers_, keptBuffers_;
     bool failed_ = false;
     bool keptUploaded_ = false;

@@ -220,7 +220,7 @@ TEST(ArrayGl, APartAskedForTwiceIsKeptAndOneNotDrawnIsLetGo) {
         gl.color3f(1.0f, 1.0f, 1.0f);
         for (int i = 0; i < robots; ++i) {
             gl.pushMatrix();
-            gl.translatef(static_cast<float>(10 * i), 0.0f, -5.0f);
+            gl.translatef(static_cast<float>(10 * i), 0.0f, 0.0f);
             KeptKey key;
             key.add(pose);
             kept.push_back(gl.drawKept(KeptPart::Robot, key));
@@ -292,7 +292,7 @@ TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) 
             gl.begin(GL_TRIANGLES);
             gl.vertex3f(0.0f, 0.0f, 0.0f);
             gl.vertex3f(0.0f, 1.0f, 0.0f);
-            gl.vertex3f(1.0f, 0.0f, 0.0f);
+            gl.vertex3f(1.0f, 0.0f, 1.0f);
             gl.end();
             gl.endKept();
         }
@@ -306,8 +306,83 @@ TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) 
     ASSERT_EQ(i.size(), 3u);
     EXPECT_EQ(i[1], 2u); // turned round: counter-clockwise seen from +z
     EXPECT_EQ(i[2], 1u);
-    EXPECT_FALSE(robot(-0.5f, 1.0f));  // not before the near plane
+    EXPECT_FALSE(robot(-1.5f, 1.0f));  // across the near plane
     EXPECT_FALSE(robot(-5.0f, -1.0f)); // mirrored
+}
+
+// Where a kept robot is placed decides what is drawn of it: nothing wholly outside the view
+// (lines and smooth edges reach a few pixels past it), and lines cut at the near plane only
+// where some may cross it. A long run of lines of one normal and colour is drawn on its own,
+// lit once for the run but for a lamp's share; a short one joins its neighbours.
+TEST(ArrayGl, KeptRobotsArePlacedByWhereTheyFallInTheView) {
+    Gathered gl;
+    gl.viewport(0, 0, 100, 100);
+    gl.matrixMode(GL_PROJECTION);
+    gl.perspective(60.0, 1.0, 1.0, 100.0);
+    gl.matrixMode(GL_MODELVIEW);
+    gl.enable(GL_DEPTH_TEST);
+    gl.enable(GL_LINE_SMOOTH);
+    auto robot = [&gl](float x, float z) {
+        gl.loadIdentity();
+        gl.translatef(x, 0.0f, z);
+        gl.color3f(0.0f, 1.0f, 0.0f); // as the robot leaves them, so that it starts the same
+        gl.normal3f(0.0f, 1.0f, 0.0f);
+        for (int i = 0; i < 2; ++i) { // asked twice: kept at the second
+            if (gl.drawKept(KeptPart::Robot, KeptKey())) break;
+            gl.beginKept(KeptPart::Robot, KeptKey());
+            gl.color3f(1.0f, 1.0f, 1.0f);
+            gl.normal3f(0.0f, 0.0f, 1.0f);
+            gl.begin(GL_TRIANGLES); // a metre deep
+            gl.vertex3f(0.0f, 0.0f, 0.0f);
+            gl.vertex3f(1.0f, 0.0f, 0.0f);
+            gl.vertex3f(0.0f, 1.0f, 1.0f);
+            gl.end();
+            gl.begin(GL_LINE_STRIP); // ten lines of one look
+            for (int k = 0; k <= 10; ++k)
+                gl.vertex3f(0.1f * static_cast<float>(k), 0.5f, 0.0f);
+            gl.end();
+            gl.begin(GL_LINES); // then two that are not: colours and a normal change
+            gl.color3f(1.0f, 0.0f, 0.0f);
+            gl.vertex3f(0.0f, 0.0f, 0.0f);
+            gl.color3f(0.0f, 1.0f, 0.0f);
+            gl.vertex3f(0.0f, 1.0f, 0.0f);
+            gl.normal3f(1.0f, 0.0f, 0.0f);
+            gl.vertex3f(0.0f, 0.0f, 0.0f);
+            gl.normal3f(0.0f, 1.0f, 0.0f);
+            gl.vertex3f(1.0f, 0.0f, 0.0f);
+            gl.end();
+            gl.endKept();
+        }
+        gl.flush();
+        std::vector<ArrayCommand> placed;
+        for (const ArrayCommand& c : gl.last.commands)
+            if (c.kept) placed.push_back(c);
+        return placed;
+    };
+    std::vector<ArrayCommand> placed = robot(0.0f, -5.0f);
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[0].kind, ArrayCommand::Kind::Faces);
+    EXPECT_TRUE(placed[1].oneLook);
+    EXPECT_EQ(placed[1].count, 30u);
+    EXPECT_EQ(placed[1].lookNormal, (ArrayNormal{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(placed[1].lookColor, (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_FALSE(placed[2].oneLook);
+    EXPECT_EQ(placed[2].base, placed[1].base + 30u);
+    EXPECT_EQ(placed[2].count, 6u);
+    for (const ArrayCommand& c : placed)
+        EXPECT_FALSE(c.cut);
+
+    placed = robot(0.0f, -1.5f); // reaching past the near plane
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_TRUE(placed[1].cut && placed[2].cut);
+    EXPECT_FALSE(placed[0].cut || placed[0].cull);
+    EXPECT_TRUE(robot(0.0f, 0.5f).empty()); // wholly behind it
+
+    // The view's edge at this depth is 2.89 to the right; four pixels of 100 reach to 3.12.
+    EXPECT_EQ(robot(2.8f, -5.0f).size(), 3u);
+    EXPECT_EQ(robot(3.0f, -5.0f).size(), 3u);
+    EXPECT_TRUE(robot(3.3f, -5.0f).empty());
+    EXPECT_TRUE(robot(-5.0f, -5.0f).empty());
 }
 
 TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
