@@ -159,7 +159,6 @@ attribute vec3 aNormalTo;
 attribute vec4 aColor;
 attribute vec4 aColorTo;
 attribute vec4 aCorner; // x: 0 or 1 beside the start, 2 beyond the end
-uniform bool uLineSmooth;
 uniform float uLineWidth;
 varying vec4 vLine;
 varying float vInvW;
@@ -207,7 +206,11 @@ void main() {
     vec2 u = d / len;
     vec2 n = vec2(-u.y, u.x);
     float halfWidth = max(uLineWidth, 1.0) * 0.5;
-    float soft = uLineSmooth ? 0.5 : 0.0;
+#ifdef LINE_SMOOTH
+    float soft = 0.5;
+#else
+    float soft = 0.0;
+#endif
     float across = halfWidth + soft + kMargin;
     float base = -soft - kMargin;                  // along the line from the start
     float apex = base + 2.0 * (len + 2.0 * (soft + kMargin));
@@ -234,7 +237,6 @@ void main() {
 // Lines cover by distance from the line's rectangle, with a one-pixel ramp where smooth lines
 // are on.
 constexpr const char* kLineFragment = R"(
-uniform bool uLineSmooth;
 varying vec4 vColor;
 varying vec4 vLine;
 varying float vInvW;
@@ -242,11 +244,11 @@ varying float vInvW;
 void main() {
     float across = abs(vLine.x);
     float toEnd = min(vLine.y, vLine.z - vLine.y);
-    float cover;
-    if (uLineSmooth)
-        cover = clamp(vLine.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
-    else
-        cover = (across <= vLine.w && toEnd >= 0.0) ? 1.0 : 0.0;
+#ifdef LINE_SMOOTH
+    float cover = clamp(vLine.w + 0.5 - across, 0.0, 1.0) * clamp(toEnd + 0.5, 0.0, 1.0);
+#else
+    float cover = (across <= vLine.w && toEnd >= 0.0) ? 1.0 : 0.0;
+#endif
     if (cover <= 0.0) discard;
     vec4 color = clamp(vColor / vInvW, 0.0, 1.0);
     gl_FragColor = vec4(color.rgb, color.a * cover);
@@ -339,7 +341,8 @@ void WebGl::contextRestored() {
 namespace {
 
 // Which program a draw takes: lit (see kLighting) or not, and for lines, whether they are cut
-// at the near plane.
+// at the near plane, of one look, and smooth: a software rasteriser runs both sides of a branch
+// on a uniform, so each is built in or left out.
 enum Variant : unsigned {
     kLit = 1,
     kLight0 = 2,
@@ -349,6 +352,7 @@ enum Variant : unsigned {
     kSpecular = 32,
     kNearCut = 64,  // of lines: cut at the near plane
     kOneLook = 128, // of lines: of one normal and one colour
+    kSmooth = 256,  // of lines: smooth, with a soft edge
 };
 
 unsigned variantOf(const ArrayDrawState& s) {
@@ -371,7 +375,8 @@ std::string defines(unsigned variant) {
     const std::pair<unsigned, const char*> names[] = {{kLit, "LIGHTING"}, {kLight0, "LIGHT0"},
                                                       {kLamp0, "LAMP0"},  {kLight1, "LIGHT1"},
                                                       {kLamp1, "LAMP1"},  {kSpecular, "SPECULAR"},
-                                                      {kNearCut, "NEAR_CUT"}, {kOneLook, "ONE_LOOK"}};
+                                                      {kNearCut, "NEAR_CUT"}, {kOneLook, "ONE_LOOK"},
+                                                      {kSmooth, "LINE_SMOOTH"}};
     for (const auto& [bit, name] : names)
         if (variant & bit) d += std::string("#define ") + name + "\n";
     return d;
@@ -386,7 +391,8 @@ const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
     if (!p.id && !p.tried) {
         p.tried = true;
         const std::string vertex = defines(variant) + kLighting + (lines ? kLineVertex : kFaceVertex);
-        const std::string fragment = std::string(kPrecision) + (lines ? kLineFragment : kFaceFragment);
+        const std::string fragment =
+            defines(variant) + kPrecision + (lines ? kLineFragment : kFaceFragment);
         p.id = link(vertex, fragment,
                     {{kEye, "aEye"},
                      {kNormal, "aNormal"},
@@ -397,7 +403,7 @@ const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
                      {kNormalTo, "aNormalTo"}});
         auto at = [&p](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
         p.uniforms = {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
-                      at("uLineSmooth"), at("uLineWidth"), at("uBase"),       at("uLightPos"),
+                      at("uLineWidth"),  at("uBase"),      at("uLightPos"),
                       at("uLightDiff"),  at("uLightSpecular"), at("uShininess"),
                       at("uLookBase"),   at("uLookNormal"),    at("uLookColor")};
     }
@@ -432,7 +438,6 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, s.normalMatrix.data());
     glUniform2f(u.viewport, static_cast<float>(s.viewport[2] > 0 ? s.viewport[2] : 1),
                 static_cast<float>(s.viewport[3] > 0 ? s.viewport[3] : 1));
-    if (u.lineSmooth >= 0) glUniform1i(u.lineSmooth, s.lineSmooth);
     if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
     if (!s.lighting) return; // the program has no lights
     const LightSums l = lightSums(s);
@@ -564,7 +569,9 @@ void WebGl::submit(const ArrayFrame& frame) {
         const bool lines = c.kind == ArrayCommand::Kind::Lines;
         const ArrayDrawState& s = frame.states[c.state];
         unsigned variant = variantOf(s);
-        if (lines) variant |= (c.cut ? kNearCut : 0u) | (c.oneLook ? kOneLook : 0u);
+        if (lines)
+            variant |= (c.cut ? kNearCut : 0u) | (c.oneLook ? kOneLook : 0u) |
+                       (s.lineSmooth ? kSmooth : 0u);
         const Program* found = program(lines, variant);
         if (!found) continue; // said when it did not build
         const Program& wanted = *found;

@@ -27,7 +27,7 @@ class WebGl final : public ArrayGl {
 
   private:
     struct Uniforms {
-        int projection, modelView, normalMatrix, viewport, lineSmooth, lineWidth, base, lightPos,
+        int projection, modelView, normalMatrix, viewport, lineWidth, base, lightPos,
             lightDiff, lightSpecular, shininess, lookBase, lookNormal, lookColor;
     };
     struct Stream {
@@ -59,8 +59,9 @@ class WebGl final : public ArrayGl {
     };
     const Program* program(bool lines, unsigned variant);
     // [lines][variant]: faces or lines, drawn in the colours given (variant 0) or lit in the
-    // shader for the lights that are on; lines cut at the near plane or not, of one look or not.
-    Program programs_[2][256];
+    // shader for the lights that are on; lines cut at the near plane or not, of one look or
+    // not, smooth or not.
+    Program programs_[2][512];
     Buffers frameBuffers_, keptBuffers_;
     bool failed_ = false;
     bool keptUploaded_ = false;
