@@ -5,9 +5,11 @@ circles), and the cluster-tool example layout. Each figure draws frames back to 
 one; "core" is the share of the drawing core and the array gathering alone, nothing drawn;
 "bytes" is what one frame hands to WebGL's buffers. With --frame-bench (a built
 bench/frame_bench) the desktop window draws the same scenes in the same run, and the page's
-frame rate is given as a share of the window's.
+frame rate is given as a share of the window's. With --browsers N each scene is measured in N
+fresh browsers and the median is given: on a small virtual machine one browser can draw the same
+frames a quarter slower than the next, and stays so while it runs.
 
-    python3 bench/web_bench.py --build build/web --frame-bench build/test/bench/frame_bench
+    python3 bench/web_bench.py --build build/web --frame-bench build/test/bench/frame_bench --browsers 3
 """
 import argparse
 import json
@@ -64,6 +66,8 @@ def main():
     parser.add_argument("--size", default="681x304")
     parser.add_argument("--seconds", type=float, default=2.0)
     parser.add_argument("--frame-bench", help="bench/frame_bench, to compare with the window")
+    parser.add_argument("--browsers", type=int, default=1,
+                        help="fresh browsers to measure each scene in; the median is given")
     args = parser.parse_args()
     if not chromium_binary():
         sys.exit("chromium is not installed (scripts/setup.sh installs it)")
@@ -72,13 +76,20 @@ def main():
     results = {}
     try:
         for name, settings in SCENES.items():
-            tools = DevTools()
-            try:
-                tools.open(server.url(settings, embed=1, w=width, h=height))
-                tools.wait_ready()
-                fps, core_fps, frames, uploaded = measure(tools, args.seconds)
-            finally:
-                tools.close()
+            runs = []
+            for _ in range(max(args.browsers, 1)):
+                tools = DevTools()
+                try:
+                    tools.open(server.url(settings, embed=1, w=width, h=height))
+                    tools.wait_ready()
+                    runs.append(measure(tools, args.seconds))
+                finally:
+                    tools.close()
+            runs.sort()
+            fps, core_fps, frames, uploaded = runs[len(runs) // 2]
+            if len(runs) > 1:
+                print("{:9s} frames/s in each browser: {}".format(
+                    name, " ".join("{:.1f}".format(r[0]) for r in runs)))
             results[name] = {"fps": round(fps, 1), "core_fps": round(core_fps, 1),
                              "frames": frames, "bytes": int(uploaded)}
             print("{:9s} {:7.1f} frames/s drawn   {:8.1f} frames/s core only   {:11,d} bytes a "
