@@ -401,8 +401,9 @@ ArrayGl::Placement ArrayGl::placement(const KeptEntry& entry) const {
         beforeNear = beforeNear && nearSide > 0.0f;
         unsigned sides = nearSide < 0.0f ? 0x10u : 0u;
         if (sized) {
-            sides |= (clip[0] < -wideX * clip[3] ? 0x1u : 0u) | (clip[0] > wideX * clip[3] ? 0x2u : 0u) |
-                     (clip[1] < -wideY * clip[3] ? 0x4u : 0u) | (clip[1] > wideY * clip[3] ? 0x8u : 0u);
+            sides |=
+                (clip[0] < -wideX * clip[3] ? 0x1u : 0u) | (clip[0] > wideX * clip[3] ? 0x2u : 0u) |
+                (clip[1] < -wideY * clip[3] ? 0x4u : 0u) | (clip[1] > wideY * clip[3] ? 0x8u : 0u);
         }
         beyond &= sides;
     }

@@ -268,7 +268,7 @@ class ArrayGl : public GlApi {
         Vec4f color{}, materialDiffuse{};
         float normal[3] = {};
         std::size_t vertexAt = 0, lineAt = 0, indexAt = 0; // where it starts in keptArrays_
-        bool used = false;                                   // drawn since the last flush
+        bool used = false;                                 // drawn since the last flush
         // A robot's faces close round solids; where they are opaque, those facing away are
         // hidden behind the others while the robot is wholly before the near plane.
         bool closed = false;
@@ -277,10 +277,10 @@ class ArrayGl : public GlApi {
     std::vector<KeptEntry> kept_;
     ArrayGeometry keptArrays_;
     struct Recording {
-        bool on = false;     // between beginKept and endKept, gathering into entry
+        bool on = false;      // between beginKept and endKept, gathering into entry
         bool passing = false; // between beginKept and endKept, drawing as given
         KeptEntry entry;
-        ArrayFrame frame;   // the frame it interrupts
+        ArrayFrame frame;  // the frame it interrupts
         Mat4f modelView{}; // in force at beginKept
     } recording_;
     // Parts asked for and not kept, this frame or the last: a second request keeps one.
@@ -304,7 +304,7 @@ class ArrayGl : public GlApi {
     bool inside_ = false;
     static constexpr std::size_t kNoCommand = static_cast<std::size_t>(-1);
     std::size_t segmentCommand_ = kNoCommand; // the draw the primitive's last segment joined
-    std::vector<Corner> corners_; // of the primitive between begin and end
+    std::vector<Corner> corners_;             // of the primitive between begin and end
     float normal_[3] = {0, 0, 1};
     Vec4f color_{1, 1, 1, 1};
     Vec4f materialDiffuse_{0.8f, 0.8f, 0.8f, 1.0f};

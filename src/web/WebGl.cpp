@@ -3,9 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -372,11 +372,10 @@ unsigned variantOf(const ArrayDrawState& s) {
 
 std::string defines(unsigned variant) {
     std::string d;
-    const std::pair<unsigned, const char*> names[] = {{kLit, "LIGHTING"}, {kLight0, "LIGHT0"},
-                                                      {kLamp0, "LAMP0"},  {kLight1, "LIGHT1"},
-                                                      {kLamp1, "LAMP1"},  {kSpecular, "SPECULAR"},
-                                                      {kNearCut, "NEAR_CUT"}, {kOneLook, "ONE_LOOK"},
-                                                      {kSmooth, "LINE_SMOOTH"}};
+    const std::pair<unsigned, const char*> names[] = {
+        {kLit, "LIGHTING"},     {kLight0, "LIGHT0"},    {kLamp0, "LAMP0"},
+        {kLight1, "LIGHT1"},    {kLamp1, "LAMP1"},      {kSpecular, "SPECULAR"},
+        {kNearCut, "NEAR_CUT"}, {kOneLook, "ONE_LOOK"}, {kSmooth, "LINE_SMOOTH"}};
     for (const auto& [bit, name] : names)
         if (variant & bit) d += std::string("#define ") + name + "\n";
     return d;
@@ -390,7 +389,8 @@ const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
     Program& p = programs_[lines][variant];
     if (!p.id && !p.tried) {
         p.tried = true;
-        const std::string vertex = defines(variant) + kLighting + (lines ? kLineVertex : kFaceVertex);
+        const std::string vertex =
+            defines(variant) + kLighting + (lines ? kLineVertex : kFaceVertex);
         const std::string fragment =
             defines(variant) + kPrecision + (lines ? kLineFragment : kFaceFragment);
         p.id = link(vertex, fragment,
@@ -402,10 +402,11 @@ const WebGl::Program* WebGl::program(bool lines, unsigned variant) {
                      {kColorTo, "aColorTo"},
                      {kNormalTo, "aNormalTo"}});
         auto at = [&p](const char* name) { return p.id ? glGetUniformLocation(p.id, name) : -1; };
-        p.uniforms = {at("uProjection"), at("uModelView"), at("uNormalMatrix"), at("uViewport"),
-                      at("uLineWidth"),  at("uBase"),      at("uLightPos"),
-                      at("uLightDiff"),  at("uLightSpecular"), at("uShininess"),
-                      at("uLookBase"),   at("uLookNormal"),    at("uLookColor")};
+        p.uniforms = {at("uProjection"), at("uModelView"), at("uNormalMatrix"),
+                      at("uViewport"),   at("uLineWidth"), at("uBase"),
+                      at("uLightPos"),   at("uLightDiff"), at("uLightSpecular"),
+                      at("uShininess"),  at("uLookBase"),  at("uLookNormal"),
+                      at("uLookColor")};
     }
     return p.id ? &p : nullptr;
 }
@@ -469,9 +470,9 @@ WebGl::LightSums WebGl::lightSums(const ArrayDrawState& s) {
             for (int k = 0; k < 3; ++k)
                 pos[i * 4 + k] = l.position[k] / l.position[3];
         } else {
-            const float length = std::sqrt(l.position[0] * l.position[0] +
-                                           l.position[1] * l.position[1] +
-                                           l.position[2] * l.position[2]);
+            const float length =
+                std::sqrt(l.position[0] * l.position[0] + l.position[1] * l.position[1] +
+                          l.position[2] * l.position[2]);
             for (int k = 0; k < 3; ++k)
                 pos[i * 4 + k] = length > 0.0f ? l.position[k] / length : 0.0f;
         }
@@ -502,10 +503,12 @@ void WebGl::applyLook(const ArrayDrawState& s, const ArrayCommand& c, const Unif
             base[k] += d * sums.diff[3 * i + k] * color[k];
         if (d > 0.0f && u.lightSpecular >= 0) {
             float half[3] = {to[0], to[1], to[2] + 1.0f};
-            const float length = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+            const float length =
+                std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
             float h = 0.0f;
             if (length > 0.0f)
-                h = std::max((normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]) / length,
+                h = std::max((normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]) /
+                                 length,
                              0.0f);
             const float shine = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
             for (int k = 0; k < 3; ++k)
@@ -552,7 +555,7 @@ void WebGl::submit(const ArrayFrame& frame) {
     const Program* inUse = nullptr;
     bool culling = false; // GL's start value
     glDisable(GL_CULL_FACE);
-    int arrays = -1;                  // the attributes enabled: of faces (0) or lines (1)
+    int arrays = -1; // the attributes enabled: of faces (0) or lines (1)
     const Buffers* boundFrom = nullptr;
     std::size_t boundBase = 0;
     bool boundLit = false;
@@ -645,9 +648,12 @@ void WebGl::bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base)
         glBindBuffer(GL_ARRAY_BUFFER, b.lines.name);
         pointer(kEye, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, from));
         pointer(kTo, 3, GL_FLOAT, false, stride, at + offsetof(ArrayLineVertex, to));
-        pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(ArrayLineVertex, fromColor));
-        pointer(kColorTo, 4, GL_UNSIGNED_BYTE, true, stride, at + offsetof(ArrayLineVertex, toColor));
-        pointer(kCorner, 4, GL_UNSIGNED_BYTE, false, stride, at + offsetof(ArrayLineVertex, corner));
+        pointer(kColor, 4, GL_UNSIGNED_BYTE, true, stride,
+                at + offsetof(ArrayLineVertex, fromColor));
+        pointer(kColorTo, 4, GL_UNSIGNED_BYTE, true, stride,
+                at + offsetof(ArrayLineVertex, toColor));
+        pointer(kCorner, 4, GL_UNSIGNED_BYTE, false, stride,
+                at + offsetof(ArrayLineVertex, corner));
         return;
     }
     constexpr GLsizei stride = sizeof(ArrayVertex);

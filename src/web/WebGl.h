@@ -27,8 +27,8 @@ class WebGl final : public ArrayGl {
 
   private:
     struct Uniforms {
-        int projection, modelView, normalMatrix, viewport, lineWidth, base, lightPos,
-            lightDiff, lightSpecular, shininess, lookBase, lookNormal, lookColor;
+        int projection, modelView, normalMatrix, viewport, lineWidth, base, lightPos, lightDiff,
+            lightSpecular, shininess, lookBase, lookNormal, lookColor;
     };
     struct Stream {
         unsigned name = 0;

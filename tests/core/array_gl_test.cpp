@@ -251,7 +251,7 @@ TEST(ArrayGl, APartAskedForTwiceIsKeptAndOneNotDrawnIsLetGo) {
     EXPECT_EQ(gl.kept().vertices.size(), 3u);
     ASSERT_EQ(gl.kept().lineVertices.size(), 3u);
     EXPECT_FLOAT_EQ(gl.kept().lineVertices[0].to[1], 1.0f); // its own coordinates
-    EXPECT_EQ(gl.last.geometry.vertices.size(), 2u * 3u);    // the first two robots' own
+    EXPECT_EQ(gl.last.geometry.vertices.size(), 2u * 3u);   // the first two robots' own
     std::size_t placed = 0;
     for (const ArrayCommand& c : gl.last.commands)
         placed += c.kept;
