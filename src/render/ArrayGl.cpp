@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace kelvane {
@@ -46,6 +47,13 @@ void normalise3(float* v) {
         for (int i = 0; i < 3; ++i)
             v[i] /= length;
 }
+
+// A line's look, where both its ends have the same normal and colour.
+struct Look {
+    ArrayNormal normal;
+    std::array<std::uint8_t, 4> color;
+    bool operator==(const Look&) const = default;
+};
 
 // Indices count from their command's base vertex in 16 bits.
 constexpr std::size_t kMaxCommandVertices = 65536;
@@ -363,6 +371,20 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
         placed.kept = true;
         placed.cull = cull && c.kind == ArrayCommand::Kind::Faces;
         placed.cut = !where.beforeNear && c.kind == ArrayCommand::Kind::Lines;
+        if (c.oneLook) {
+            // Turned into this placement's eye coordinates, and all of the lighting that does
+            // not vary with the place summed here.
+            for (int r = 0; r < 3; ++r)
+                placed.lookNormal[r] = n[r * 3] * c.lookNormal[0] + n[r * 3 + 1] * c.lookNormal[1] +
+                                       n[r * 3 + 2] * c.lookNormal[2];
+            if (s.lighting) {
+                float color[4];
+                for (int k = 0; k < 4; ++k)
+                    color[k] = c.lookColor[k] / 255.0f;
+                sumLights(s, nullptr, placed.lookNormal.data(), color, false,
+                          placed.lookBase.data());
+            }
+        }
         if (c.kind == ArrayCommand::Kind::Lines) {
             placed.base += entry.lineAt;
         } else {
@@ -497,47 +519,42 @@ void ArrayGl::splitByLook(ArrayFrame& part) {
             split.push_back(c);
             continue;
         }
-        const std::size_t lines = c.count / 3;
-        // Whether line i (from the command's base) is of one look, and whether two are alike.
-        auto plain = [&](std::size_t i) {
-            const ArrayLineVertex& v = g.lineVertices[c.base + 3 * i];
-            const ArrayLineNormals& n = g.lineNormals[c.base + 3 * i];
-            return n.from == n.to && std::equal(v.fromColor, v.fromColor + 4, v.toColor);
+        auto lookOf = [&](std::size_t line) -> std::optional<Look> {
+            const ArrayLineVertex& v = g.lineVertices[c.base + 3 * line];
+            const ArrayLineNormals& n = g.lineNormals[c.base + 3 * line];
+            if (!(n.from == n.to) || !std::equal(v.fromColor, v.fromColor + 4, v.toColor))
+                return std::nullopt;
+            Look look{n.from, {}};
+            std::copy(v.fromColor, v.fromColor + 4, look.color.begin());
+            return look;
         };
-        auto alike = [&](std::size_t i, std::size_t k) {
-            return g.lineNormals[c.base + 3 * i].from == g.lineNormals[c.base + 3 * k].from &&
-                   std::equal(g.lineVertices[c.base + 3 * i].fromColor,
-                              g.lineVertices[c.base + 3 * i].fromColor + 4,
-                              g.lineVertices[c.base + 3 * k].fromColor);
-        };
-        std::size_t mixedFrom = 0; // the first line not yet in a draw
-        auto add = [&](std::size_t from, std::size_t to, bool oneLook) {
+        auto add = [&](std::size_t from, std::size_t to, const std::optional<Look>& look) {
             if (from == to) return;
             ArrayCommand d = c;
             d.base = c.base + 3 * from;
             d.count = 3 * (to - from);
-            if (oneLook) {
-                const std::size_t at = c.base + 3 * from;
+            if (look) {
                 d.oneLook = true;
-                d.lookNormal = g.lineNormals[at].from;
-                std::copy(g.lineVertices[at].fromColor, g.lineVertices[at].fromColor + 4,
-                          d.lookColor.begin());
+                d.lookNormal = look->normal;
+                d.lookColor = look->color;
             }
             split.push_back(d);
         };
+        const std::size_t lines = c.count / 3;
+        std::size_t mixedFrom = 0; // the first line not yet in a draw
         for (std::size_t i = 0; i < lines;) {
+            const std::optional<Look> look = lookOf(i);
             std::size_t end = i + 1;
-            if (plain(i))
-                while (end < lines && plain(end) && alike(i, end))
-                    ++end;
-            if (plain(i) && end - i >= kShortest) {
-                add(mixedFrom, i, false);
-                add(i, end, true);
+            while (look && end < lines && lookOf(end) == look)
+                ++end;
+            if (look && end - i >= kShortest) {
+                add(mixedFrom, i, std::nullopt);
+                add(i, end, look);
                 mixedFrom = end;
             }
             i = end;
         }
-        add(mixedFrom, lines, false);
+        add(mixedFrom, lines, std::nullopt);
     }
     part.commands = std::move(split);
 }
@@ -588,17 +605,33 @@ void ArrayGl::vertex3f(float x, float y, float z) {
 // GL 1.1 lighting of one vertex (light model ambient, two lights, no attenuation or spot, a
 // viewer at infinity, front material for both sides), clamped; the normal as given.
 void ArrayGl::light(Corner& c) const {
-    const ArrayDrawState& s = state_;
     const float eye[3] = {c.eye[0] / c.eye[3], c.eye[1] / c.eye[3], c.eye[2] / c.eye[3]};
     float sum[3];
+    sumLights(state_, eye, c.normal, c.color, true, sum);
+    for (int k = 0; k < 3; ++k)
+        c.color[k] = std::clamp(sum[k], 0.0f, 1.0f);
+    c.color[3] = std::clamp(c.color[3], 0.0f, 1.0f);
+}
+
+// GL's lighting sum at a point (in eye coordinates) under `s`, before it is clamped; without
+// `lamps`, the diffuse and specular shares of the lights at a place (those that vary with it)
+// are left out, and `eye` is not read.
+void ArrayGl::sumLights(const ArrayDrawState& s, const float* eye, const float* normal,
+                        const float* color, bool lamps, float* sum) const {
     for (int k = 0; k < 3; ++k)
         sum[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
     for (std::size_t i = 0; i < s.lights.size(); ++i) {
         const ArrayLight& l = s.lights[i];
         if (!l.enabled) continue;
+        const bool lamp = l.position[3] != 0.0f;
+        if (lamp && !lamps) {
+            for (int k = 0; k < 3; ++k)
+                sum[k] += l.ambient[k] * s.materialAmbient[k];
+            continue;
+        }
         // A light from a direction has the same one at every vertex: worked out once.
         LightDirection& from = directions_[i];
-        if (l.position[3] == 0.0f && !(from.position == l.position)) {
+        if (!lamp && !(from.position == l.position)) {
             from.position = l.position;
             std::copy(l.position.begin(), l.position.begin() + 3, from.to);
             normalise3(from.to);
@@ -607,7 +640,7 @@ void ArrayGl::light(Corner& c) const {
             normalise3(from.half);
         }
         float to[3], half[3];
-        if (l.position[3] == 0.0f) {
+        if (!lamp) {
             std::copy(from.to, from.to + 3, to);
             std::copy(from.half, from.half + 3, half);
         } else {
@@ -615,23 +648,20 @@ void ArrayGl::light(Corner& c) const {
                 to[k] = l.position[k] / l.position[3] - eye[k];
             normalise3(to);
         }
-        const float d = std::max(dot3(c.normal, to), 0.0f);
+        const float d = std::max(dot3(normal, to), 0.0f);
         float highlight = 0.0f;
         if (d > 0.0f) {
-            if (l.position[3] != 0.0f) {
+            if (lamp) {
                 half[0] = to[0], half[1] = to[1], half[2] = to[2] + 1.0f;
                 normalise3(half);
             }
-            const float h = std::max(dot3(c.normal, half), 0.0f);
+            const float h = std::max(dot3(normal, half), 0.0f);
             highlight = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
         }
         for (int k = 0; k < 3; ++k)
-            sum[k] += l.ambient[k] * s.materialAmbient[k] + d * l.diffuse[k] * c.color[k] +
+            sum[k] += l.ambient[k] * s.materialAmbient[k] + d * l.diffuse[k] * color[k] +
                       highlight * l.specular[k] * s.materialSpecular[k];
     }
-    for (int k = 0; k < 3; ++k)
-        c.color[k] = std::clamp(sum[k], 0.0f, 1.0f);
-    c.color[3] = std::clamp(c.color[3], 0.0f, 1.0f);
 }
 
 // The state a draw of the frame's own vertices takes: with lighting done here, the lights

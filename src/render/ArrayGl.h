@@ -98,11 +98,15 @@ struct ArrayCommand {
     std::size_t base = 0;  // the vertex (of faces or lines) that the indices count from
     std::size_t first = 0; // the first index (of faces)
     std::size_t count = 0; // indices (of faces), or line corners from the base
-    // Of kept lines: every corner has this one normal (in the part's own coordinates) and
-    // colour, so that lighting them needs only what varies with the place.
+    // Of kept lines: every corner has this one normal and colour, so that lighting them needs
+    // only what varies with the place. The normal is in the part's own coordinates as recorded,
+    // in eye coordinates once placed; a placed draw under lighting also carries the sum of all
+    // the lighting that does not vary with the place (all but the lamps' diffuse and specular),
+    // not yet clamped.
     bool oneLook = false;
     ArrayNormal lookNormal{};
     std::array<std::uint8_t, 4> lookColor{};
+    std::array<float, 3> lookBase{};
 };
 
 // Faces as indexed triangles (or line pairs), each corner given once. Lines are triangles of
@@ -235,6 +239,8 @@ class ArrayGl : public GlApi {
 
     const ArrayDrawState& drawn(); // state_ as a draw takes it
     void light(Corner& c) const;
+    void sumLights(const ArrayDrawState& s, const float* eye, const float* normal,
+                   const float* color, bool lamps, float* sum) const;
 
     struct LightDirection { // of a light from a direction, for the position it was found for
         Vec4f position{0, 0, 0, 0};

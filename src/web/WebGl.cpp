@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -441,21 +440,8 @@ void WebGl::apply(const ArrayDrawState& s, const Uniforms& u) {
                 static_cast<float>(s.viewport[3] > 0 ? s.viewport[3] : 1));
     if (u.lineWidth >= 0) glUniform1f(u.lineWidth, s.lineWidth);
     if (!s.lighting) return; // the program has no lights
-    const LightSums l = lightSums(s);
-    glUniform3fv(u.base, 1, l.base);
-    glUniform4fv(u.lightPos, 2, l.pos);
-    glUniform3fv(u.lightDiff, 2, l.diff);
-    if (u.lightSpecular >= 0) glUniform3fv(u.lightSpecular, 2, l.specular);
-    if (u.shininess >= 0) glUniform1f(u.shininess, s.shininess);
-}
-
-// What the lights give that does not vary from vertex to vertex, summed here in GL's order.
-WebGl::LightSums WebGl::lightSums(const ArrayDrawState& s) {
-    LightSums sums;
-    float* base = sums.base;
-    float* pos = sums.pos;
-    float* diff = sums.diff;
-    float* specular = sums.specular;
+    // What does not vary from vertex to vertex is summed here, in GL's order.
+    float base[3], pos[8] = {}, diff[6] = {}, specular[6] = {};
     for (int k = 0; k < 3; ++k)
         base[k] = s.materialEmission[k] + s.modelAmbient[k] * s.materialAmbient[k];
     for (int i = 0; i < 2; ++i) {
@@ -477,46 +463,22 @@ WebGl::LightSums WebGl::lightSums(const ArrayDrawState& s) {
                 pos[i * 4 + k] = length > 0.0f ? l.position[k] / length : 0.0f;
         }
     }
-    return sums;
+    glUniform3fv(u.base, 1, base);
+    glUniform4fv(u.lightPos, 2, pos);
+    glUniform3fv(u.lightDiff, 2, diff);
+    if (u.lightSpecular >= 0) glUniform3fv(u.lightSpecular, 2, specular);
+    if (u.shininess >= 0) glUniform1f(u.shininess, s.shininess);
 }
 
-// The lighting of lines of one look under this draw's state: the sums, with the lights from a
-// direction; only a lamp's share is left to the shader.
-void WebGl::applyLook(const ArrayDrawState& s, const ArrayCommand& c, const Uniforms& u) {
+// Lines of one look: their normal, colour and what their lighting sums to but for the lamps,
+// as placed.
+void WebGl::applyLook(const ArrayCommand& c, const Uniforms& u) {
     float color[4];
     for (int k = 0; k < 4; ++k)
         color[k] = c.lookColor[k] / 255.0f;
     glUniform4fv(u.lookColor, 1, color);
-    if (!s.lighting) return;
-    float normal[3];
-    for (int r = 0; r < 3; ++r)
-        normal[r] = s.normalMatrix[r] * c.lookNormal[0] + s.normalMatrix[3 + r] * c.lookNormal[1] +
-                    s.normalMatrix[6 + r] * c.lookNormal[2];
-    const LightSums sums = lightSums(s);
-    float base[3] = {sums.base[0], sums.base[1], sums.base[2]};
-    for (int i = 0; i < 2; ++i) {
-        const ArrayLight& l = s.lights[i];
-        if (!l.enabled || l.position[3] != 0.0f) continue;
-        const float* to = sums.pos + 4 * i;
-        const float d = std::max(normal[0] * to[0] + normal[1] * to[1] + normal[2] * to[2], 0.0f);
-        for (int k = 0; k < 3; ++k)
-            base[k] += d * sums.diff[3 * i + k] * color[k];
-        if (d > 0.0f && u.lightSpecular >= 0) {
-            float half[3] = {to[0], to[1], to[2] + 1.0f};
-            const float length =
-                std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
-            float h = 0.0f;
-            if (length > 0.0f)
-                h = std::max((normal[0] * half[0] + normal[1] * half[1] + normal[2] * half[2]) /
-                                 length,
-                             0.0f);
-            const float shine = s.shininess > 0.0f ? std::pow(h, s.shininess) : 1.0f;
-            for (int k = 0; k < 3; ++k)
-                base[k] += shine * sums.specular[3 * i + k];
-        }
-    }
-    glUniform3fv(u.lookBase, 1, base);
-    glUniform3fv(u.lookNormal, 1, normal);
+    if (u.lookBase >= 0) glUniform3fv(u.lookBase, 1, c.lookBase.data());
+    if (u.lookNormal >= 0) glUniform3fv(u.lookNormal, 1, c.lookNormal.data());
 }
 
 void WebGl::upload(Buffers& b, const ArrayGeometry& g) {
@@ -601,7 +563,7 @@ void WebGl::submit(const ArrayFrame& frame) {
         }
         if (appliedState != c.state) apply(s, wanted.uniforms);
         appliedState = c.state;
-        if (lines && c.oneLook) applyLook(s, c, wanted.uniforms);
+        if (lines && c.oneLook) applyLook(c, wanted.uniforms);
         if (!lines && c.cull != culling) {
             culling = c.cull;
             culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);

@@ -38,14 +38,7 @@ class WebGl final : public ArrayGl {
     struct Buffers {
         Stream vertices, lines, normals, lineNormals, indices;
     };
-    struct LightSums {
-        float base[3] = {};     // emission, and the ambient of the model and of the lights on
-        float pos[8] = {};      // a lamp's place, or a light's direction normalised
-        float diff[6] = {};     // the lights' diffuse
-        float specular[6] = {}; // the lights' specular times the material's
-    };
-    static LightSums lightSums(const ArrayDrawState& s);
-    void applyLook(const ArrayDrawState& s, const ArrayCommand& c, const Uniforms& u);
+    void applyLook(const ArrayCommand& c, const Uniforms& u);
     bool prepare(); // builds the programs and the buffers on first use
     void apply(const ArrayDrawState& s, const Uniforms& u);
     void bindArrays(const Buffers& b, bool lines, bool lit, std::size_t base);

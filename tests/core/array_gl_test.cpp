@@ -28,6 +28,31 @@ std::size_t drawCount(const ArrayFrame& f) {
     return n;
 }
 
+// A view 100 pixels square through a 60-degree perspective, from 1 to 100 ahead.
+void squareView(ArrayGl& gl) {
+    gl.viewport(0, 0, 100, 100);
+    gl.matrixMode(GL_PROJECTION);
+    gl.perspective(60.0, 1.0, 1.0, 100.0);
+    gl.matrixMode(GL_MODELVIEW);
+}
+
+// Lighting on: light 1 a lamp at (0, 0, 4), straight in front of a vertex at the origin;
+// light 2 from `way`, with ambient 0.25 and diffuse 1; a material of diffuse 0.5 red.
+void twoLights(ArrayGl& gl, const float* way) {
+    gl.enable(GL_LIGHTING);
+    gl.enable(GL_LIGHT0);
+    gl.enable(GL_LIGHT1);
+    const float lamp[4] = {0.0f, 0.0f, 4.0f, 1.0f};
+    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    gl.lightfv(GL_LIGHT0, GL_POSITION, lamp);
+    gl.lightfv(GL_LIGHT1, GL_POSITION, way);
+    gl.lightfv(GL_LIGHT1, GL_AMBIENT, dim);
+    gl.lightfv(GL_LIGHT1, GL_DIFFUSE, white);
+    const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    gl.materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
+}
+
 } // namespace
 
 TEST(ArrayGl, VerticesCarryEyePositionsNormalsAndTheMaterialSetInsideBegin) {
@@ -316,10 +341,7 @@ TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) 
 // lit once for the run but for a lamp's share; a short one joins its neighbours.
 TEST(ArrayGl, KeptRobotsArePlacedByWhereTheyFallInTheView) {
     Gathered gl;
-    gl.viewport(0, 0, 100, 100);
-    gl.matrixMode(GL_PROJECTION);
-    gl.perspective(60.0, 1.0, 1.0, 100.0);
-    gl.matrixMode(GL_MODELVIEW);
+    squareView(gl);
     gl.enable(GL_DEPTH_TEST);
     gl.enable(GL_LINE_SMOOTH);
     auto robot = [&gl](float x, float z) {
@@ -385,6 +407,42 @@ TEST(ArrayGl, KeptRobotsArePlacedByWhereTheyFallInTheView) {
     EXPECT_TRUE(robot(-5.0f, -5.0f).empty());
 }
 
+// A kept robot's lines of one look are placed with their normal in eye coordinates and the sum
+// of all the lighting that does not vary with the place: everything but the lamps' diffuse and
+// specular, which the shader adds at each end.
+TEST(ArrayGl, LinesOfOneLookCarryTheLightingThatDoesNotVaryWithThePlace) {
+    Gathered gl;
+    squareView(gl);
+    gl.enable(GL_LINE_SMOOTH);
+    const float ahead[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    twoLights(gl, ahead);
+    gl.normal3f(0.0f, 1.0f, 0.0f);
+    gl.loadIdentity();
+    gl.translatef(0.0f, 0.0f, -5.0f);
+    gl.rotatef(90.0f, 1.0f, 0.0f, 0.0f); // the robot's up looks at the eye
+    for (int i = 0; i < 2; ++i) {        // asked twice: kept at the second
+        if (gl.drawKept(KeptPart::Robot, KeptKey())) break;
+        gl.beginKept(KeptPart::Robot, KeptKey());
+        gl.begin(GL_LINE_STRIP);
+        for (int k = 0; k <= 8; ++k)
+            gl.vertex3f(0.1f * static_cast<float>(k), 0.0f, 0.0f);
+        gl.end();
+        gl.endKept();
+    }
+    gl.flush();
+    const ArrayCommand& placed = gl.last.commands.back();
+    ASSERT_TRUE(placed.kept && placed.oneLook);
+    EXPECT_NEAR(placed.lookNormal[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(placed.lookNormal[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(placed.lookNormal[2], 1.0f, 1e-6f);
+    EXPECT_EQ(placed.lookColor, (std::array<std::uint8_t, 4>{128, 0, 0, 255}));
+    // Model ambient 0.2 x material ambient 0.2, light 2's ambient 0.25 x 0.2 and its diffuse
+    // straight on, 1 x 0.5 in red; nothing of the lamp's diffuse or highlight.
+    EXPECT_NEAR(placed.lookBase[0], 0.04f + 0.05f + 128.0f / 255.0f * 1.0f, 1e-5f);
+    EXPECT_NEAR(placed.lookBase[1], 0.09f, 1e-5f);
+    EXPECT_NEAR(placed.lookBase[2], 0.09f, 1e-5f);
+}
+
 TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
     Gathered gl;
     auto triangle = [&gl] {
@@ -420,21 +478,10 @@ TEST(ArrayGl, OnlyARealStateChangeStartsANewDraw) {
 TEST(ArrayGl, LightingOnTheCpuGivesGlColoursAndLeavesKeptGeometryToTheShader) {
     Gathered gl;
     gl.setLightingOnCpu(true);
-    gl.enable(GL_LIGHTING);
-    gl.enable(GL_LIGHT0);
-    gl.enable(GL_LIGHT1);
-    const float lamp[4] = {0.0f, 0.0f, 4.0f, 1.0f};     // straight in front of the vertex
     const float sideways[4] = {1.0f, 0.0f, 0.0f, 0.0f}; // along x: a right angle, no diffuse
-    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    gl.lightfv(GL_LIGHT0, GL_POSITION, lamp);
-    gl.lightfv(GL_LIGHT1, GL_POSITION, sideways);
-    gl.lightfv(GL_LIGHT1, GL_AMBIENT, dim);
-    gl.lightfv(GL_LIGHT1, GL_DIFFUSE, white);
-    const float red[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    twoLights(gl, sideways);
     const float shiny[4] = {0.0f, 0.5f, 0.0f, 1.0f};
     const float eight = 8.0f;
-    gl.materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
     gl.materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, shiny);
     gl.materialfv(GL_FRONT_AND_BACK, GL_SHININESS, &eight);
     gl.normal3f(0.0f, 0.0f, 1.0f);
