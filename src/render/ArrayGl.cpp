@@ -41,6 +41,12 @@ template <class Vertex> void fill(Vertex& v, const float* eye, const float* colo
 
 float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// A normal into eye coordinates by the normal matrix `n` (row-major).
+void turnNormal(const float* n, const float* normal, float* out) {
+    for (int r = 0; r < 3; ++r)
+        out[r] = dot3(n + r * 3, normal);
+}
+
 void normalise3(float* v) {
     const float length = std::sqrt(dot3(v, v));
     if (length > 0.0f)
@@ -374,9 +380,7 @@ void ArrayGl::placeKept(const KeptEntry& entry) {
         if (c.oneLook) {
             // Turned into this placement's eye coordinates, and all of the lighting that does
             // not vary with the place summed here.
-            for (int r = 0; r < 3; ++r)
-                placed.lookNormal[r] = n[r * 3] * c.lookNormal[0] + n[r * 3 + 1] * c.lookNormal[1] +
-                                       n[r * 3 + 2] * c.lookNormal[2];
+            turnNormal(n, c.lookNormal.data(), placed.lookNormal.data());
             if (s.lighting) {
                 float color[4];
                 for (int k = 0; k < 4; ++k)
@@ -593,9 +597,7 @@ void ArrayGl::vertex3f(float x, float y, float z) {
     Corner c;
     const float v[4] = {x, y, z, 1.0f};
     transform(modelView_.back(), v, c.eye);
-    const float* n = normalMatrix();
-    for (int r = 0; r < 3; ++r)
-        c.normal[r] = n[r * 3] * normal_[0] + n[r * 3 + 1] * normal_[1] + n[r * 3 + 2] * normal_[2];
+    turnNormal(normalMatrix(), normal_, c.normal);
     const Vec4f& color = state_.lighting ? materialDiffuse_ : color_;
     std::copy(color.begin(), color.end(), c.color);
     if (state_.lighting && lightingOnCpu_ && !recording_.on) light(c);

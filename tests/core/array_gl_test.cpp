@@ -53,6 +53,17 @@ void twoLights(ArrayGl& gl, const float* way) {
     gl.materialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
 }
 
+// Asks for a kept robot as frames do until it is drawn from what was kept: asked twice, it is
+// kept at the second; `draw` gives its geometry.
+template <class Draw> void keepRobot(ArrayGl& gl, const KeptKey& key, Draw draw) {
+    for (int i = 0; i < 2; ++i) {
+        if (gl.drawKept(KeptPart::Robot, key)) return;
+        gl.beginKept(KeptPart::Robot, key);
+        draw();
+        gl.endKept();
+    }
+}
+
 } // namespace
 
 TEST(ArrayGl, VerticesCarryEyePositionsNormalsAndTheMaterialSetInsideBegin) {
@@ -308,10 +319,7 @@ TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) 
         gl.loadIdentity();
         gl.translatef(0.0f, 0.0f, z);
         gl.scalef(mirror, 1.0f, 1.0f);
-        const KeptKey key = KeptKey().add(mirror);
-        for (int i = 0; i < 2; ++i) { // asked twice: kept at the second
-            if (gl.drawKept(KeptPart::Robot, key)) continue;
-            gl.beginKept(KeptPart::Robot, key);
+        keepRobot(gl, KeptKey().add(mirror), [&gl] {
             gl.color3f(1.0f, 1.0f, 1.0f);
             gl.normal3f(0.0f, 0.0f, 1.0f);
             gl.begin(GL_TRIANGLES);
@@ -319,8 +327,7 @@ TEST(ArrayGl, KeptRobotFacesFollowTheirNormalsAndAreCulledOnlyWhereThatIsExact) 
             gl.vertex3f(0.0f, 1.0f, 0.0f);
             gl.vertex3f(1.0f, 0.0f, 1.0f);
             gl.end();
-            gl.endKept();
-        }
+        });
         gl.flush();
         const ArrayCommand& placed = gl.last.commands.back();
         EXPECT_TRUE(placed.kept);
@@ -349,9 +356,7 @@ TEST(ArrayGl, KeptRobotsArePlacedByWhereTheyFallInTheView) {
         gl.translatef(x, 0.0f, z);
         gl.color3f(0.0f, 1.0f, 0.0f); // as the robot leaves them, so that it starts the same
         gl.normal3f(0.0f, 1.0f, 0.0f);
-        for (int i = 0; i < 2; ++i) { // asked twice: kept at the second
-            if (gl.drawKept(KeptPart::Robot, KeptKey())) break;
-            gl.beginKept(KeptPart::Robot, KeptKey());
+        keepRobot(gl, KeptKey(), [&gl] {
             gl.color3f(1.0f, 1.0f, 1.0f);
             gl.normal3f(0.0f, 0.0f, 1.0f);
             gl.begin(GL_TRIANGLES); // a metre deep
@@ -373,8 +378,7 @@ TEST(ArrayGl, KeptRobotsArePlacedByWhereTheyFallInTheView) {
             gl.normal3f(0.0f, 1.0f, 0.0f);
             gl.vertex3f(1.0f, 0.0f, 0.0f);
             gl.end();
-            gl.endKept();
-        }
+        });
         gl.flush();
         std::vector<ArrayCommand> placed;
         for (const ArrayCommand& c : gl.last.commands)
@@ -420,15 +424,12 @@ TEST(ArrayGl, LinesOfOneLookCarryTheLightingThatDoesNotVaryWithThePlace) {
     gl.loadIdentity();
     gl.translatef(0.0f, 0.0f, -5.0f);
     gl.rotatef(90.0f, 1.0f, 0.0f, 0.0f); // the robot's up looks at the eye
-    for (int i = 0; i < 2; ++i) {        // asked twice: kept at the second
-        if (gl.drawKept(KeptPart::Robot, KeptKey())) break;
-        gl.beginKept(KeptPart::Robot, KeptKey());
+    keepRobot(gl, KeptKey(), [&gl] {
         gl.begin(GL_LINE_STRIP);
         for (int k = 0; k <= 8; ++k)
             gl.vertex3f(0.1f * static_cast<float>(k), 0.0f, 0.0f);
         gl.end();
-        gl.endKept();
-    }
+    });
     gl.flush();
     const ArrayCommand& placed = gl.last.commands.back();
     ASSERT_TRUE(placed.kept && placed.oneLook);
